@@ -1,0 +1,295 @@
+#include "platform/app.h"
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include "platform/audio.h"
+#include "platform/gfx2d/canvas.h"
+#include "platform/gl_context.h"
+#include "platform/node3d.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/control.h"
+
+namespace plat {
+
+static App* g_app = nullptr;
+
+App::App() { g_app = this; }
+
+App::~App() {
+    tree_.reset();          // objects first: they may hold GPU resources
+    canvas_.reset();
+    renderer_.reset();
+    audio::shutdown();
+    if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    set_gl_available(false);
+    SDL_Quit();
+    if (g_app == this) g_app = nullptr;
+}
+
+App* App::get() { return g_app; }
+
+bool App::init(const AppConfig& cfg) {
+    cfg_ = cfg;
+    const char* drv = std::getenv("SDL_VIDEODRIVER");
+    headless_ = drv && (std::strcmp(drv, "offscreen") == 0 || std::strcmp(drv, "dummy") == 0);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::printf("APP FAIL sdl=%s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | (headless_ ? 0 : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    SDL_Window* w = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     cfg.width, cfg.height, flags);
+    if (!w) {
+        std::printf("APP FAIL window=%s\n", SDL_GetError());
+        return false;
+    }
+    window_ = w;
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx) {
+        std::printf("APP FAIL gl=%s\n", SDL_GetError());
+        return false;
+    }
+    gl_ = ctx;
+    SDL_GL_MakeCurrent(w, ctx);
+    set_gl_available(true);
+    SDL_GL_SetSwapInterval(cfg.uncapped || headless_ ? 0 : 1);
+
+    renderer_ = std::make_unique<Renderer>();
+    if (!renderer_->init()) std::printf("APP renderer_init=false\n");
+    renderer_->set_shadow_map_size(shadow_size_);
+    canvas_ = std::make_unique<Canvas2D>();
+    if (!canvas_->init()) std::printf("APP canvas_init=false\n");
+
+    if (cfg.audio) audio::init();
+
+    tree_ = std::make_unique<SceneTree>();
+    Gui::get().design_size = design_size();
+    Gui::get().window_size = window_size();
+    set_main_view_size(window_size());
+    tree_->gui_input_hook = [this](InputEvent& ev) { Gui::get().route(tree_->root(), ev); };
+    tree_->draw_hook = [this] { draw(); };
+    last_t_ = SceneTree::now_ms();
+    return true;
+}
+
+vec2 App::window_size() const {
+    int w = cfg_.width, h = cfg_.height;
+    if (window_) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+    return vec2(float(w), float(h));
+}
+
+void App::set_mouse_captured(bool on) {
+    mouse_captured_ = on;
+    if (!headless_) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void App::set_shadow_map_size(int px) {
+    shadow_size_ = px;
+    if (renderer_) renderer_->set_shadow_map_size(px);
+}
+
+void App::inject_touch(int finger, vec2 pos, bool pressed) {
+    InputEvent ev;
+    ev.type = InputType::Touch; ev.index = finger; ev.position = pos; ev.pressed = pressed;
+    tree_->push_input(ev);
+    InputEvent mb;
+    mb.type = InputType::MouseButton; mb.button = 1; mb.pressed = pressed; mb.position = pos; mb.device = -1;
+    tree_->push_input(mb);
+    if (finger >= 0 && finger < 16) last_touch_pos_[finger] = pos;
+}
+
+void App::inject_drag(int finger, vec2 pos, vec2 rel) {
+    InputEvent ev;
+    ev.type = InputType::Drag; ev.index = finger; ev.position = pos; ev.relative = rel;
+    tree_->push_input(ev);
+    InputEvent mm;
+    mm.type = InputType::MouseMotion; mm.position = pos; mm.relative = rel; mm.device = -1;
+    tree_->push_input(mm);
+    if (finger >= 0 && finger < 16) last_touch_pos_[finger] = pos;
+}
+
+void App::poll_events() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: tree_->quit(0); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    Gui::get().window_size = window_size();
+                    set_main_view_size(window_size());
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                InputEvent ev;
+                ev.type = InputType::Key; ev.keycode = e.key.keysym.sym; ev.pressed = e.type == SDL_KEYDOWN;
+                tree_->push_input(ev);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                bool from_touch = e.button.which == SDL_TOUCH_MOUSEID;
+                InputEvent ev;
+                ev.type = InputType::MouseButton; ev.button = e.button.button;
+                ev.pressed = e.type == SDL_MOUSEBUTTONDOWN;
+                ev.position = vec2(float(e.button.x), float(e.button.y));
+                ev.device = from_touch ? -1 : 0;
+                tree_->push_input(ev);
+                // On a desktop the mouse is finger 0.
+                if (!from_touch && e.button.button == SDL_BUTTON_LEFT && !mouse_captured_) {
+                    mouse_left_down_ = ev.pressed;
+                    InputEvent t;
+                    t.type = InputType::Touch; t.index = 0; t.pressed = ev.pressed; t.position = ev.position;
+                    tree_->push_input(t);
+                }
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                bool from_touch = e.motion.which == SDL_TOUCH_MOUSEID;
+                InputEvent ev;
+                ev.type = InputType::MouseMotion;
+                ev.position = vec2(float(e.motion.x), float(e.motion.y));
+                ev.relative = vec2(float(e.motion.xrel), float(e.motion.yrel));
+                ev.device = from_touch ? -1 : 0;
+                tree_->push_input(ev);
+                if (!from_touch && mouse_left_down_ && !mouse_captured_) {
+                    InputEvent d;
+                    d.type = InputType::Drag; d.index = 0; d.position = ev.position; d.relative = ev.relative;
+                    tree_->push_input(d);
+                }
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                vec2 ws = window_size();
+                vec2 p(e.tfinger.x * ws.x, e.tfinger.y * ws.y);
+                InputEvent ev;
+                ev.index = int(e.tfinger.fingerId % 16);
+                ev.position = p;
+                if (e.type == SDL_FINGERMOTION) {
+                    ev.type = InputType::Drag;
+                    ev.relative = vec2(e.tfinger.dx * ws.x, e.tfinger.dy * ws.y);
+                } else {
+                    ev.type = InputType::Touch;
+                    ev.pressed = e.type == SDL_FINGERDOWN;
+                }
+                tree_->push_input(ev);
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+static void add_stats(TreeStats& t, const FrameStats& f) {
+    t.draw_calls += uint64_t(f.draw_calls);
+    t.vertices += uint64_t(f.vertices);
+    t.primitives += uint64_t(f.primitives);
+}
+
+static void render_viewports(Object* o, Renderer& r, float time, TreeStats& st) {
+    for (int i = 0; i < o->child_count(); ++i) {
+        Object* c = o->child(i);
+        render_viewports(c, r, time, st); // nested ones first
+        auto* vp = dynamic_cast<Viewport3D*>(c);
+        if (!vp || !vp->update) continue;
+        Camera3D* cam = vp->camera.get();
+        if (!cam || !cam->is_inside_tree()) continue;
+        if (!vp->target) vp->target = std::make_shared<RenderTarget>();
+        if (vp->target->width() != vp->size.x || vp->target->height() != vp->size.y)
+            if (!vp->target->create(vp->size.x, vp->size.y)) continue;
+        RenderScene scene;
+        scene.time = time;
+        scene.env.background = vec4(0, 0, 0, 0);
+        collect_render_scene(vp, scene);
+        r.render(scene, cam->data(), vp->size.x, vp->size.y, vp->target->fbo(), vp->transparent_bg);
+        add_stats(st, r.stats());
+        vp->texture = vp->target->texture();
+        if (vp->want_readback) vp->last_image = vp->target->read_back();
+    }
+}
+
+void App::draw() {
+    vec2 ws = window_size();
+    int w = int(ws.x), h = int(ws.y);
+    Gui::get().window_size = ws;
+    set_main_view_size(ws);
+    Object* root = tree_->root();
+    float time = float(tree_->game_time());
+
+    TreeStats& st = tree_->stats;
+    st.draw_calls = st.vertices = st.primitives = 0;
+    render_viewports(root, *renderer_, time, st);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    Camera3D* cam = main_camera();
+    if (cam && cam->is_inside_tree()) {
+        RenderScene scene;
+        scene.time = time;
+        scene.env.background = clear_color_; // a world environment replaces it
+        collect_render_scene(root, scene);
+        renderer_->render(scene, cam->data(), w, h, 0, false);
+        add_stats(st, renderer_->stats());
+    } else {
+        glClearColor(clear_color_.r, clear_color_.g, clear_color_.b, clear_color_.a);
+        glClearDepth(1.0);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    Gui& gui = Gui::get();
+    gui.layout_all(root);
+    canvas_->begin(w, h, gui.scale());
+    gui.draw_all(root, *canvas_);
+    canvas_->end();
+
+    st.draw_calls += uint64_t(canvas_->draw_calls());
+
+    if (capture_requested_) {
+        capture_requested_ = false;
+        last_capture_ = read_framebuffer(w, h);
+    }
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+void App::step() {
+    poll_events();
+    double now = SceneTree::now_ms();
+    double dt = (now - last_t_) / 1000.0;
+    last_t_ = now;
+    tree_->iteration(dt);
+    last_frame_ms_ = SceneTree::now_ms() - now;
+}
+
+int App::run() {
+    running_ = true;
+    const double frame_ms = 1000.0 / 60.0;
+    double next = SceneTree::now_ms();
+    while (!tree_->quit_requested()) {
+        step();
+        if (!cfg_.uncapped) {
+            next += frame_ms;
+            double now = SceneTree::now_ms();
+            if (next > now) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(next - now));
+            else if (now - next > 100.0) next = now; // fell behind: don't try to catch up
+        }
+    }
+    running_ = false;
+    return tree_->exit_code();
+}
+
+} // namespace plat

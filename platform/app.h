@@ -1,0 +1,82 @@
+#pragma once
+// The window, the GL context and the frame loop. With SDL_VIDEODRIVER=offscreen the same
+// program runs with no display (Mesa's software GL). Frames are paced at 60 a second, so a
+// wait counted in frames means the same in a window and headless.
+#include <memory>
+#include <string>
+#include "platform/image.h"
+#include "platform/input.h"
+#include "platform/math.h"
+#include "platform/scene_tree.h"
+
+namespace plat {
+
+class Renderer;
+class Canvas2D;
+
+struct AppConfig {
+    int width = 1280, height = 720;       // window size; also the UI design size by default
+    int design_width = 1280, design_height = 720;
+    std::string title = "zivra";
+    bool uncapped = false;                 // benchmarks: no frame pacing, no vsync
+    bool audio = true;
+};
+
+class App {
+public:
+    App();
+    ~App();
+    static App* get();
+
+    bool init(const AppConfig& cfg);   // false when no window or GL 3.3 context can be made
+    int run();                         // frame loop until the tree quits or the window closes
+    void step();                       // one frame (tests and benchmarks drive it by hand)
+
+    SceneTree& tree() { return *tree_; }
+    Renderer* renderer() { return renderer_.get(); }
+    Canvas2D* canvas() { return canvas_.get(); }
+    const AppConfig& config() const { return cfg_; }
+    bool headless() const { return headless_; }
+
+    vec2 window_size() const;
+    vec2 design_size() const { return vec2(cfg_.design_width, cfg_.design_height); }
+    void set_mouse_captured(bool on);
+    bool mouse_captured() const { return mouse_captured_; }
+    void set_clear_color(const vec4& c) { clear_color_ = c; }
+    vec4 clear_color() const { return clear_color_; }
+    void set_shadow_map_size(int px);
+    int shadow_map_size() const { return shadow_size_; }
+
+    // The next drawn frame is read back (upright) into last_capture().
+    void request_capture() { capture_requested_ = true; }
+    ImageRef last_capture() const { return last_capture_; }
+
+    // Synthetic input goes down the same path as real input.
+    void inject_touch(int finger, vec2 window_pos, bool pressed);
+    void inject_drag(int finger, vec2 window_pos, vec2 relative);
+
+    double last_frame_ms() const { return last_frame_ms_; }
+
+private:
+    void draw();
+    void poll_events();
+
+    AppConfig cfg_;
+    std::unique_ptr<SceneTree> tree_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Canvas2D> canvas_;
+    void* window_ = nullptr;
+    void* gl_ = nullptr;
+    bool headless_ = false;
+    bool running_ = false;
+    bool mouse_captured_ = false;
+    bool mouse_left_down_ = false;
+    bool capture_requested_ = false;
+    ImageRef last_capture_;
+    vec4 clear_color_{0.3f, 0.3f, 0.3f, 1.0f};
+    int shadow_size_ = 2048;
+    double last_t_ = 0.0, last_frame_ms_ = 0.0;
+    vec2 last_touch_pos_[16]{};
+};
+
+} // namespace plat

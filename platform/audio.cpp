@@ -1,0 +1,82 @@
+#include "platform/audio.h"
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include "platform/assets.h"
+
+namespace plat {
+
+struct SoundData {
+    Mix_Chunk* chunk = nullptr;
+    ~SoundData() { if (chunk && audio::available()) Mix_FreeChunk(chunk); }
+};
+
+namespace audio {
+
+static bool g_ok = false;
+static int g_next = 0;
+static constexpr int kChannels = 8;
+static constexpr int kMusicChannel = kChannels; // one extra channel loops the music
+static std::map<std::string, SoundRef> g_cache;
+static SoundRef g_music;
+
+bool init() {
+    if (g_ok) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
+    Mix_AllocateChannels(kChannels + 1);
+    g_ok = true;
+    return true;
+}
+
+void shutdown() {
+    if (!g_ok) return;
+    Mix_HaltChannel(-1);
+    g_music.reset();
+    g_cache.clear();
+    Mix_CloseAudio();
+    g_ok = false;
+}
+
+bool available() { return g_ok; }
+
+float db_to_linear(float db) { return std::pow(10.0f, db / 20.0f); }
+
+SoundRef load(const std::string& rel) {
+    if (auto it = g_cache.find(rel); it != g_cache.end()) return it->second;
+    if (!g_ok || !asset_exists(rel)) return nullptr;
+    Mix_Chunk* c = Mix_LoadWAV(game_path(rel).c_str());
+    if (!c) return nullptr;
+    auto s = std::make_shared<SoundData>();
+    s->chunk = c;
+    g_cache[rel] = s;
+    return s;
+}
+
+static int vol(float db) { return std::clamp(int(std::lround(db_to_linear(db) * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME); }
+
+void play(const SoundRef& s, float db) {
+    if (!g_ok || !s || !s->chunk) return;
+    int ch = g_next;
+    g_next = (g_next + 1) % kChannels;
+    Mix_Volume(ch, vol(db));
+    Mix_PlayChannel(ch, s->chunk, 0);
+}
+
+void play_music(const SoundRef& s, float db) {
+    if (!g_ok || !s || !s->chunk) return;
+    g_music = s;
+    Mix_Volume(kMusicChannel, vol(db));
+    Mix_PlayChannel(kMusicChannel, s->chunk, -1);
+}
+
+void stop_music() {
+    if (!g_ok) return;
+    Mix_HaltChannel(kMusicChannel);
+    g_music.reset();
+}
+
+} // namespace audio
+} // namespace plat

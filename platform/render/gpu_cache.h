@@ -1,0 +1,50 @@
+#pragma once
+// GPU copies of meshes, keyed by Mesh::id() and refreshed when Mesh::version() moves.
+// Entries that go unused for a while are freed, so dead meshes do not pin GPU memory.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+#include "platform/render/mesh.h"
+
+namespace plat {
+
+// Attribute locations shared with the shader templates.
+enum VertexAttrib : unsigned {
+    kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrUv = 3,
+    kAttrBones = 4, kAttrWeights = 5,
+    kAttrWorld0 = 8,  // per-instance world matrix, locations 8..11
+};
+
+struct GpuSurface {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int count = 0;               // vertices to draw (index count when indexed)
+    int vertex_count = 0;
+    bool indexed = false;
+    bool index16 = false;
+    bool skinned = false;        // has bone indices and weights
+};
+
+struct GpuMesh {
+    uint64_t version = 0;
+    uint64_t last_used = 0;
+    std::vector<GpuSurface> surfaces; // one per Mesh::surfaces entry
+    Aabb bounds;                      // mesh space, from the uploaded positions
+};
+
+class GpuCache {
+public:
+    ~GpuCache();
+    // Uploads or refreshes as needed; nullptr without a GL context.
+    const GpuMesh* get(const Mesh& mesh, uint64_t frame);
+    // Frees entries unused for more than `keep_frames` frames.
+    void collect(uint64_t frame, uint64_t keep_frames = 600);
+    void clear();
+    size_t size() const { return map_.size(); }
+
+private:
+    static void release(GpuMesh& m);
+    static void upload(const Mesh& mesh, GpuMesh& out);
+    std::unordered_map<uint64_t, GpuMesh> map_;
+};
+
+} // namespace plat

@@ -1,0 +1,71 @@
+#pragma once
+// Triangle meshes: one or more surfaces, each with its own vertex arrays and material.
+// CPU arrays are the authority; the renderer uploads them lazily (see gpu_cache).
+//
+// Winding: right-handed, y-up world; front faces are counter-clockwise as seen from the
+// side their normal points to (the GL default), so for a triangle (a, b, c) the normal is
+// along (b - a) x (c - a). Every mesh we build follows this; closed ones face outward.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+#include <glm/glm.hpp>
+#include "platform/render/material.h"
+
+namespace plat {
+
+struct Aabb {
+    glm::vec3 position{0.0f};  // minimum corner
+    glm::vec3 size{0.0f};      // full extent
+    glm::vec3 end() const { return position + size; }
+    bool empty() const { return size.x <= 0 && size.y <= 0 && size.z <= 0; }
+    Aabb merged(const Aabb& o) const;
+    Aabb transformed(const glm::mat4& m) const; // box around the 8 transformed corners
+};
+
+struct Surface {
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;   // empty or same length as positions
+    std::vector<glm::vec4> colors;    // empty or same length; linear RGBA
+    std::vector<glm::vec2> uvs;       // empty or same length
+    std::vector<glm::ivec4> bones;    // empty or same length (skinning)
+    std::vector<glm::vec4> weights;   // empty or same length
+    std::vector<uint32_t> indices;    // empty: non-indexed triangle list
+    MaterialRef material;             // may be null
+    std::string name;
+
+    size_t vertex_count() const { return positions.size(); }
+    size_t face_corner_count() const { return indices.empty() ? positions.size() : indices.size(); }
+};
+
+class Mesh {
+public:
+    std::vector<Surface> surfaces;
+    std::string name;
+    std::string path; // asset path when loaded from a file
+
+    Aabb aabb() const;                   // recomputed when dirty
+    size_t triangle_count() const;       // sum of face corners / 3
+    // Every triangle as 3 consecutive positions (resolved through indices).
+    std::vector<glm::vec3> faces() const;
+    MaterialRef surface_material(size_t i) const { return i < surfaces.size() ? surfaces[i].material : nullptr; }
+
+    // Call after editing arrays so the GPU copy and bounds refresh.
+    void mark_dirty() { ++version_; aabb_valid_ = false; }
+    uint64_t version() const { return version_; }
+    uint64_t id() const { return id_; }
+
+    Mesh();
+    Mesh(const Mesh&);            // copies arrays, new identity
+    Mesh& operator=(const Mesh&) = delete;
+
+private:
+    uint64_t version_ = 1;
+    uint64_t id_;
+    mutable bool aabb_valid_ = false;
+    mutable Aabb aabb_;
+};
+
+using MeshRef = std::shared_ptr<Mesh>;
+
+} // namespace plat

@@ -1,0 +1,74 @@
+#pragma once
+// Shader program assembly and caching for the renderer (internal).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include "platform/render/material.h"
+
+namespace plat::detail {
+
+enum Feature : uint32_t {
+    kFeatSkinned     = 1u << 0,
+    kFeatTexture     = 1u << 1,  // standard albedo texture
+    kFeatTexRaw      = 1u << 2,  // that texture is not sRGB-decoded by GL
+    kFeatVColor      = 1u << 3,
+    kFeatUnshaded    = 1u << 4,
+    kFeatScissor     = 1u << 5,
+    kFeatShadows     = 1u << 6,  // receives the sun's shadow
+    kFeatSplits4     = 1u << 7,
+    kFeatBlendSplits = 1u << 8,
+    kFeatTwoSided    = 1u << 9,
+    kFeatSky         = 1u << 10,
+    kFeatDepth       = 1u << 11, // shadow-map pass
+    kFeatDepthSurf   = 1u << 12, // depth pass runs the custom surface (it may discard)
+    kFeatEmission    = 1u << 13,
+    kFeatAlpha       = 1u << 14, // blended: writes its alpha
+};
+
+constexpr int kMaxLights = 8;
+constexpr int kMaxBones = 128;
+
+struct Program {
+    unsigned id = 0;
+    bool ok = false;
+    bool custom = false;
+    // Common uniform locations (-1 when absent).
+    int u_sun = -1, u_nlights = -1, u_light_idx = -1, u_albedo = -1, u_mat = -1, u_emission = -1;
+    int u_uv_scale = -1, u_bones = -1, u_depth_vp = -1, u_quad = -1;
+    // Active uniforms by name: location and, for samplers, the fixed texture unit.
+    struct Uniform { int location; int unit; unsigned type; };
+    std::unordered_map<std::string, Uniform> uniforms;
+    // Per-frame dedup of state already set on this program.
+    uint64_t mat_frame = ~0ull;
+    const void* last_material = nullptr;
+    uint64_t light_frame = ~0ull;
+    uint32_t last_light_sig = ~0u;
+    uint64_t vp_token = ~0ull;
+};
+
+enum class PostKind { Bright, Blur, Composite, Particles, ParticlesTex, ParticlesTexRaw };
+
+class ProgramCache {
+public:
+    ~ProgramCache();
+    Program* standard(uint32_t features);
+    // nullptr when the program failed to compile (already reported once).
+    Program* custom(const ShaderProgramSource& src, uint32_t features);
+    Program* post(PostKind kind);
+    void clear();
+
+private:
+    Program* build(const std::string& key, const std::string& vs, const std::string& fs, const std::string& label, bool custom);
+    std::unordered_map<std::string, std::unique_ptr<Program>> map_;
+};
+
+// Frame uniform block, std140 (binding 0).
+constexpr unsigned kFrameBinding = 0;
+constexpr int kUnitAlbedo = 0;
+constexpr int kUnitShadow = 1;
+constexpr int kUnitScene = 2;
+constexpr int kUnitGlow = 3;
+constexpr int kUnitFirstParam = 4;
+
+} // namespace plat::detail

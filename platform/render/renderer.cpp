@@ -1,0 +1,1041 @@
+#include "platform/render/renderer.h"
+#include <epoxy/gl.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include "platform/gl_context.h"
+#include "platform/render/gpu_cache.h"
+#include "platform/render/particles.h"
+#include "platform/render/programs.h"
+
+namespace plat {
+
+using namespace detail;
+
+namespace {
+
+struct FrameUbo {
+    glm::mat4 view, proj, viewproj, inv_view;
+    glm::vec4 cam_pos;
+    glm::vec4 ambient;
+    glm::vec4 shadow_color;
+    glm::vec4 split_far;
+    glm::vec4 shadow_params;
+    glm::vec4 viewport;
+    glm::mat4 light_view;
+    glm::vec4 split_scale[4];
+    glm::vec4 split_off[4];
+    glm::vec4 light_pos[kMaxLights];
+    glm::vec4 light_color[kMaxLights];
+    glm::vec4 light_dir[kMaxLights];
+    glm::vec4 light_extra[kMaxLights];
+};
+
+float srgb_to_linear(float c) {
+    if (!std::isfinite(c) || c <= 0.0f) return 0.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+glm::vec3 to_linear(const glm::vec3& c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)}; }
+
+bool finite_mat(const glm::mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    return true;
+}
+
+struct Frustum {
+    glm::vec4 planes[6];
+    void from(const glm::mat4& m) {
+        glm::mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0]; planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1]; planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2]; planes[5] = t[3] - t[2];
+    }
+    bool visible(const glm::vec3& lo, const glm::vec3& hi, bool skip_far) const {
+        for (int i = 0; i < 6; ++i) {
+            if (skip_far && i == 5) continue;
+            const glm::vec4& p = planes[i];
+            glm::vec3 v(p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z);
+            if (p.x * v.x + p.y * v.y + p.z * v.z + p.w < 0.0f) return false;
+        }
+        return true;
+    }
+};
+
+void world_box(const Aabb& b, const glm::mat4& m, glm::vec3& lo, glm::vec3& hi) {
+    // Arvo's method: exact box of the transformed box, no corner loop.
+    glm::vec3 c = b.position + b.size * 0.5f, e = b.size * 0.5f;
+    glm::vec3 wc = glm::vec3(m * glm::vec4(c, 1.0f));
+    glm::vec3 we(0.0f);
+    for (int i = 0; i < 3; ++i)
+        we[i] = std::fabs(m[0][i]) * e.x + std::fabs(m[1][i]) * e.y + std::fabs(m[2][i]) * e.z;
+    lo = wc - we; hi = wc + we;
+}
+
+float box_distance(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
+    glm::vec3 q = glm::clamp(p, lo, hi);
+    return glm::length(p - q);
+}
+
+StandardMaterial& default_material() {
+    static StandardMaterial m;
+    return m;
+}
+StandardMaterial& fallback_material() {
+    static StandardMaterial m = [] { StandardMaterial s; s.albedo = {1, 0, 1, 1}; s.unshaded = true; return s; }();
+    return m;
+}
+
+bool has_discard(const ShaderProgramSource& s) { return s.code.find("discard") != std::string::npos; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+struct Renderer::Impl {
+    bool ok = false;
+    uint64_t frame = 0;
+    FrameStats stats;
+    GpuCache cache;
+    ProgramCache programs;
+    unsigned ubo = 0, inst_vbo = 0, fs_vao = 0, white_tex = 0;
+    size_t inst_capacity = 0;
+    unsigned particle_vao = 0, particle_quad = 0, particle_vbo = 0;
+    size_t particle_capacity = 0;
+    int shadow_size = 2048, shadow_alloc = 0;
+    unsigned shadow_tex = 0, shadow_fbo = 0;
+
+    struct Targets {
+        int w = 0, h = 0;
+        unsigned fbo = 0, color = 0, depth = 0;
+        unsigned glow_fbo[2] = {0, 0}, glow_tex[2] = {0, 0};
+        int gw = 0, gh = 0;
+        uint64_t last_used = 0;
+    };
+    std::vector<Targets> targets;
+
+    // Per-frame scratch.
+    struct Light {
+        glm::vec4 pos, color, dir, extra;
+        uint32_t mask;
+        bool directional;
+    };
+    std::vector<Light> lights;
+    bool sun_shadow = false;
+    int splits = 2;
+    bool blend_splits = false;
+    glm::mat4 split_vp[4];
+    glm::vec3 light_dir{0, -1, 0};
+    glm::mat4 light_view{1.0f};
+    struct SplitBox { glm::vec3 lo, hi; } split_box[4];
+
+    struct Entry {
+        const DrawItem* item;
+        const GpuSurface* surf;
+        const Material* mat;
+        glm::mat4 world;
+        glm::vec3 lo, hi;
+        float dist;
+        uint32_t light_sig;
+        bool mirrored;
+        bool skinned;
+    };
+    std::vector<Entry> entries;
+
+    struct Cmd {
+        Program* prog;
+        const Material* mat;
+        const GpuSurface* surf;
+        uint32_t light_sig;
+        int first, count;        // into instances
+        const glm::mat4* bones;
+        int bone_count;
+        bool mirrored, two_sided, blend, additive, depth_write;
+        float dist;
+    };
+    std::vector<glm::mat4> instances;
+    std::vector<Cmd> cmds;
+
+    bool init();
+    void shutdown();
+    Targets& targets_for(int w, int h);
+    void ensure_shadow();
+    void gather_lights(const RenderScene& sc, const CameraData& cam);
+    void setup_shadow(const LightData& sun, const CameraData& cam, const glm::vec2& vp, FrameUbo& u);
+    void collect(const RenderScene& sc, const CameraData& cam);
+    uint32_t features_for(const Material& m, const Entry& e, bool depth) const;
+    Program* program_for(const Material*& m, const Entry& e, bool depth);
+    void upload_instances();
+    void bind_material(Program* p, const Material* m);
+    void bind_lights(Program* p, uint32_t sig);
+    void draw(const Cmd& c, uint64_t vp_token, const glm::mat4* depth_vp);
+    void draw_particles(const RenderScene& sc, const CameraData& cam, const Frustum& fr);
+    void render(const RenderScene& sc, const CameraData& cam, int w, int h, unsigned target, bool transparent);
+};
+
+bool Renderer::Impl::init() {
+    if (ok) return true;
+    if (!gl_available()) return false;
+    glGenBuffers(1, &ubo);
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUbo), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glGenBuffers(1, &inst_vbo);
+    glGenVertexArrays(1, &fs_vao);
+    glGenTextures(1, &white_tex);
+    glBindTexture(GL_TEXTURE_2D, white_tex);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &particle_vao);
+    glGenBuffers(1, &particle_quad);
+    glGenBuffers(1, &particle_vbo);
+    glBindVertexArray(particle_vao);
+    const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glBindBuffer(GL_ARRAY_BUFFER, particle_quad);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ok = glGetError() == GL_NO_ERROR;
+    if (!ok) std::fprintf(stderr, "[render] GL setup failed\n");
+    return ok;
+}
+
+void Renderer::Impl::shutdown() {
+    if (!ok) return;
+    cache.clear();
+    programs.clear();
+    for (auto& t : targets) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+        glDeleteFramebuffers(2, t.glow_fbo);
+        glDeleteTextures(2, t.glow_tex);
+    }
+    targets.clear();
+    if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
+    if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+    shadow_fbo = shadow_tex = 0;
+    shadow_alloc = 0;
+    glDeleteBuffers(1, &ubo);
+    glDeleteBuffers(1, &inst_vbo);
+    glDeleteVertexArrays(1, &fs_vao);
+    glDeleteTextures(1, &white_tex);
+    glDeleteVertexArrays(1, &particle_vao);
+    glDeleteBuffers(1, &particle_quad);
+    glDeleteBuffers(1, &particle_vbo);
+    ok = false;
+}
+
+static unsigned make_color_tex(int w, int h, GLenum ifmt, GLenum fmt, GLenum type, bool linear) {
+    unsigned t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(ifmt), w, h, 0, fmt, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+Renderer::Impl::Targets& Renderer::Impl::targets_for(int w, int h) {
+    for (auto& t : targets) if (t.w == w && t.h == h) { t.last_used = frame; return t; }
+    // Drop buffers of sizes not used lately (window resizes).
+    for (auto it = targets.begin(); it != targets.end();) {
+        if (frame > it->last_used + 120) {
+            glDeleteFramebuffers(1, &it->fbo); glDeleteTextures(1, &it->color); glDeleteRenderbuffers(1, &it->depth);
+            glDeleteFramebuffers(2, it->glow_fbo); glDeleteTextures(2, it->glow_tex);
+            it = targets.erase(it);
+        } else ++it;
+    }
+    Targets t;
+    t.w = w; t.h = h; t.last_used = frame;
+    t.color = make_color_tex(w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, true);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        std::fprintf(stderr, "[render] scene buffer %dx%d incomplete\n", w, h);
+    t.gw = std::max(1, w / 4); t.gh = std::max(1, h / 4);
+    for (int i = 0; i < 2; ++i) {
+        t.glow_tex[i] = make_color_tex(t.gw, t.gh, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, true);
+        glGenFramebuffers(1, &t.glow_fbo[i]);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.glow_tex[i], 0);
+    }
+    targets.push_back(t);
+    return targets.back();
+}
+
+void Renderer::Impl::ensure_shadow() {
+    if (shadow_alloc == shadow_size && shadow_tex) return;
+    if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+    if (!shadow_fbo) glGenFramebuffers(1, &shadow_fbo);
+    glGenTextures(1, &shadow_tex);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size, shadow_size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadow_alloc = shadow_size;
+}
+
+void Renderer::Impl::gather_lights(const RenderScene& sc, const CameraData&) {
+    lights.clear();
+    sun_shadow = false;
+    const LightData* sun = nullptr;
+    for (const auto& l : sc.lights)
+        if (l.type == LightData::Directional && l.shadow && !sun && l.energy > 0.0f) sun = &l;
+    auto add = [&](const LightData& l) {
+        if (int(lights.size()) >= kMaxLights) return;
+        if (!(l.energy > 0.0f) || !finite_mat(l.world)) return;
+        Light o;
+        glm::vec3 dir = -glm::vec3(l.world[2]);
+        float dl = glm::length(dir);
+        dir = dl > 1e-8f ? dir / dl : glm::vec3(0, -1, 0);
+        glm::vec3 col = to_linear(l.color) * l.energy;
+        o.directional = l.type == LightData::Directional;
+        float range = std::max(0.01f, std::isfinite(l.range) ? l.range : 0.01f);
+        o.pos = glm::vec4(glm::vec3(l.world[3]), o.directional ? 0.0f : range);
+        o.color = glm::vec4(col, std::max(0.01f, std::isfinite(l.attenuation) ? l.attenuation : 1.0f));
+        float cosa = l.type == LightData::Spot ? std::cos(glm::radians(glm::clamp(l.spot_angle_deg, 0.1f, 179.0f))) : -2.0f;
+        o.dir = glm::vec4(dir, cosa);
+        o.extra = glm::vec4(std::max(0.01f, l.spot_attenuation), std::max(0.0f, l.specular), 0, 0);
+        o.mask = l.cull_mask;
+        lights.push_back(o);
+    };
+    // Slot 0 is the sun (the shadowed one, else any directional light): shaders give it a fast path.
+    const LightData* first = sun;
+    if (!first)
+        for (const auto& l : sc.lights)
+            if (l.type == LightData::Directional && l.energy > 0.0f) { first = &l; break; }
+    if (first) add(*first);
+    for (const auto& l : sc.lights) if (&l != first) add(l);
+    if (sun && !lights.empty()) {
+        sun_shadow = true;
+        splits = sun->shadow_splits >= 4 ? 4 : 2;
+        blend_splits = sun->blend_splits;
+    }
+}
+
+void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, const glm::vec2& vp, FrameUbo& u) {
+    ensure_shadow();
+    float maxd = std::min(std::max(1.0f, std::isfinite(sun.max_distance) ? sun.max_distance : 100.0f), cam.far_z);
+    float near = std::max(cam.near_z, 0.01f);
+    float f[4];
+    if (splits == 4) {
+        f[0] = sun.split_positions.x; f[1] = sun.split_positions.y; f[2] = sun.split_positions.z; f[3] = 1.0f;
+    } else {
+        f[0] = sun.split_positions.x; f[1] = 1.0f; f[2] = f[3] = 1.0f;
+    }
+    float prev = near;
+    float ends[4];
+    for (int i = 0; i < splits; ++i) {
+        float fr = std::isfinite(f[i]) ? glm::clamp(f[i], 0.01f, 1.0f) : 1.0f;
+        ends[i] = std::max(prev + 0.01f, fr * maxd);
+        if (i == splits - 1) ends[i] = std::max(prev + 0.01f, maxd);
+        prev = ends[i];
+    }
+    light_dir = glm::vec3(sun.world * glm::vec4(0, 0, -1, 0));
+    if (glm::length(light_dir) < 1e-6f) light_dir = {0, -1, 0};
+    light_dir = glm::normalize(light_dir);
+    glm::vec3 up = std::fabs(light_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    light_view = glm::lookAt(glm::vec3(0.0f), light_dir, up);
+
+    float aspect = vp.y > 0 ? vp.x / vp.y : 1.0f;
+    float ty = std::tan(glm::radians(glm::clamp(cam.fov_y_deg, 1.0f, 179.0f)) * 0.5f);
+    float k2 = ty * ty * (1.0f + aspect * aspect);
+    glm::vec3 cpos = cam.position();
+    glm::vec3 fwd = -glm::vec3(cam.world[2]);
+    if (glm::length(fwd) < 1e-6f) fwd = {0, 0, -1};
+    fwd = glm::normalize(fwd);
+    int tile = shadow_size / 2;
+    float n = near;
+    for (int i = 0; i < splits; ++i) {
+        float fa = ends[i];
+        // Smallest sphere around the frustum slice; stable under camera rotation.
+        float c = 0.5f * (fa + n) * (1.0f + k2);
+        float r;
+        if (c >= fa) { c = fa; r = fa * std::sqrt(k2); }
+        else r = std::sqrt(fa * fa * k2 + (fa - c) * (fa - c));
+        glm::vec3 center = cpos + fwd * c;
+        float texel = 2.0f * r / float(tile);
+        glm::vec3 lc = glm::vec3(light_view * glm::vec4(center, 1.0f));
+        lc.x = std::floor(lc.x / texel) * texel;
+        lc.y = std::floor(lc.y / texel) * texel;
+        glm::mat4 ortho = glm::ortho(lc.x - r, lc.x + r, lc.y - r, lc.y + r, -(lc.z + r), -(lc.z - r));
+        split_vp[i] = ortho * light_view;
+        split_box[i].lo = glm::vec3(lc.x - r, lc.y - r, lc.z - r);
+        split_box[i].hi = glm::vec3(lc.x + r, lc.y + r, lc.z + r);
+        // Sun space -> this split's tile of the atlas, as scale and offset per axis.
+        float tx = float(i % 2), ty2 = float(i / 2);
+        u.split_scale[i] = glm::vec4(0.25f / r, 0.25f / r, -0.5f / r, texel);
+        u.split_off[i] = glm::vec4(0.25f - 0.25f * lc.x / r + 0.5f * tx, 0.25f - 0.25f * lc.y / r + 0.5f * ty2,
+                                   0.5f + 0.5f * lc.z / r, 0.0f);
+        u.split_far[i] = fa;
+        n = fa;
+    }
+    u.light_view = light_view;
+    u.shadow_color = glm::vec4(to_linear(glm::vec3(sun.shadow_color)), 1.0f);
+    u.shadow_params = glm::vec4(std::isfinite(sun.bias) ? sun.bias : 0.0f,
+                                std::isfinite(sun.normal_bias) ? sun.normal_bias : 0.0f, maxd, float(splits));
+}
+
+uint32_t Renderer::Impl::features_for(const Material& m, const Entry& e, bool depth) const {
+    uint32_t f = 0;
+    if (e.skinned) f |= kFeatSkinned;
+    bool standard = m.is_standard();
+    if (depth) {
+        f |= kFeatDepth;
+        if (standard) {
+            const auto& s = static_cast<const StandardMaterial&>(m);
+            if (s.alpha_scissor) {
+                f |= kFeatScissor;
+                if (s.albedo_texture) { f |= kFeatTexture; if (!s.albedo_texture->srgb) f |= kFeatTexRaw; }
+                if (s.vertex_color_as_albedo) f |= kFeatVColor;
+            }
+        } else {
+            const auto& c = static_cast<const ShaderMaterial&>(m);
+            if (c.shader && has_discard(*c.shader)) f |= kFeatDepthSurf;
+        }
+        return f;
+    }
+    if (m.two_sided) f |= kFeatTwoSided;
+    if (m.unshaded) f |= kFeatUnshaded;
+    if (m.blend != BlendMode::Opaque) f |= kFeatAlpha;
+    if (e.item->sky) f |= kFeatSky;
+    if (!m.unshaded && m.receive_shadows && sun_shadow) {
+        f |= kFeatShadows;
+        if (splits == 4) f |= kFeatSplits4;
+        if (blend_splits) f |= kFeatBlendSplits;
+    }
+    if (standard) {
+        const auto& s = static_cast<const StandardMaterial&>(m);
+        if (s.albedo_texture) { f |= kFeatTexture; if (!s.albedo_texture->srgb) f |= kFeatTexRaw; }
+        if (s.vertex_color_as_albedo) f |= kFeatVColor;
+        if (s.alpha_scissor) f |= kFeatScissor;
+        if (s.emission_enabled) f |= kFeatEmission;
+    }
+    return f;
+}
+
+Program* Renderer::Impl::program_for(const Material*& m, const Entry& e, bool depth) {
+    if (!m->is_standard()) {
+        const auto* c = static_cast<const ShaderMaterial*>(m);
+        // Depth passes only need the custom program when it moves vertices or cuts holes.
+        bool wants_custom = c->shader && (!depth || !c->shader->vertex_code.empty() || has_discard(*c->shader));
+        if (wants_custom) {
+            if (Program* p = programs.custom(*c->shader, features_for(*m, e, depth))) return p;
+            m = depth ? &default_material() : &fallback_material();
+        } else {
+            m = depth ? &default_material() : &fallback_material();
+        }
+    }
+    Program* p = programs.standard(features_for(*m, e, depth));
+    return p && p->ok ? p : nullptr;
+}
+
+void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
+    entries.clear();
+    glm::vec3 cpos = cam.position();
+    for (const DrawItem& it : sc.items) {
+        if (!it.mesh) continue;
+        const GpuMesh* gm = cache.get(*it.mesh, frame);
+        if (!gm) continue;
+        glm::mat4 world = it.world;
+        if (it.follow_camera) world[3] = glm::vec4(cpos, 1.0f);
+        if (!finite_mat(world)) continue;
+        Aabb local = gm->bounds;
+        bool skinned = it.bone_matrices && it.bone_count > 0;
+        if (skinned) {
+            glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+            int nb = std::min(it.bone_count, kMaxBones);
+            for (int b = 0; b < nb; ++b) {
+                glm::vec3 l, h;
+                world_box(gm->bounds, it.bone_matrices[b], l, h);
+                lo = glm::min(lo, l); hi = glm::max(hi, h);
+            }
+            local = Aabb{lo, hi - lo};
+        }
+        glm::vec3 lo, hi;
+        world_box(local, world, lo, hi);
+        bool mirrored = glm::determinant(glm::mat3(world)) < 0.0f;
+        // Boxes around the camera (ground, terrain, whole-map meshes) go after the props in
+        // front of it, so early depth rejection hides the large surfaces behind them.
+        float dist = box_distance(cpos, lo, hi);
+        if (dist <= 0.0f) dist = 1e9f;
+        uint32_t sig = 0;
+        for (size_t li = 0; li < lights.size(); ++li) {
+            const Light& l = lights[li];
+            if (!(l.mask & it.layers)) continue;
+            if (!l.directional && box_distance(glm::vec3(l.pos), lo, hi) > l.pos.w) continue;
+            sig |= 1u << li;
+        }
+        for (size_t si = 0; si < gm->surfaces.size() && si < it.mesh->surfaces.size(); ++si) {
+            const GpuSurface& gs = gm->surfaces[si];
+            if (gs.count <= 0) continue;
+            const Material* m = it.override ? it.override : it.mesh->surfaces[si].material.get();
+            if (!m) m = &default_material();
+            entries.push_back(Entry{&it, &gs, m, world, lo, hi, dist, sig, mirrored, skinned && gs.skinned});
+        }
+    }
+}
+
+void Renderer::Impl::upload_instances() {
+    if (instances.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, inst_vbo);
+    size_t bytes = instances.size() * sizeof(glm::mat4);
+    if (bytes > inst_capacity) {
+        inst_capacity = std::max(bytes, inst_capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(inst_capacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(inst_capacity), nullptr, GL_STREAM_DRAW); // orphan
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
+}
+
+static bool set_param(const Program::Uniform& u, const ShaderParam& v, unsigned white) {
+    GLint loc = u.location;
+    if (u.type == GL_SAMPLER_2D) {
+        glActiveTexture(GL_TEXTURE0 + u.unit);
+        const TextureRef* t = std::get_if<TextureRef>(&v);
+        unsigned id = (t && *t) ? (*t)->gl_id() : 0;
+        glActiveTexture(GL_TEXTURE0 + u.unit);
+        glBindTexture(GL_TEXTURE_2D, id ? id : white);
+        return true;
+    }
+    if (const float* f = std::get_if<float>(&v)) {
+        if (u.type == GL_FLOAT) glUniform1f(loc, *f);
+        else if (u.type == GL_INT || u.type == GL_BOOL) glUniform1i(loc, int(*f));
+        else return false;
+    } else if (const int* i = std::get_if<int>(&v)) {
+        if (u.type == GL_INT || u.type == GL_BOOL) glUniform1i(loc, *i);
+        else if (u.type == GL_FLOAT) glUniform1f(loc, float(*i));
+        else return false;
+    } else if (const bool* b = std::get_if<bool>(&v)) {
+        if (u.type == GL_INT || u.type == GL_BOOL) glUniform1i(loc, *b ? 1 : 0);
+        else if (u.type == GL_FLOAT) glUniform1f(loc, *b ? 1.0f : 0.0f);
+        else return false;
+    } else if (const glm::vec2* v2 = std::get_if<glm::vec2>(&v)) {
+        if (u.type != GL_FLOAT_VEC2) return false;
+        glUniform2f(loc, v2->x, v2->y);
+    } else if (const glm::vec3* v3 = std::get_if<glm::vec3>(&v)) {
+        if (u.type == GL_FLOAT_VEC3) glUniform3f(loc, v3->x, v3->y, v3->z);
+        else if (u.type == GL_FLOAT_VEC4) glUniform4f(loc, v3->x, v3->y, v3->z, 1.0f);
+        else return false;
+    } else if (const glm::vec4* v4 = std::get_if<glm::vec4>(&v)) {
+        if (u.type == GL_FLOAT_VEC4) glUniform4f(loc, v4->x, v4->y, v4->z, v4->w);
+        else if (u.type == GL_FLOAT_VEC3) glUniform3f(loc, v4->x, v4->y, v4->z);
+        else return false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Renderer::Impl::bind_material(Program* p, const Material* m) {
+    if (p->last_material == m && p->mat_frame == frame) return;
+    p->last_material = m;
+    p->mat_frame = frame;
+    if (m->is_standard()) {
+        const auto* s = static_cast<const StandardMaterial*>(m);
+        glm::vec4 a(to_linear(glm::vec3(s->albedo)), glm::clamp(s->albedo.a, 0.0f, 1.0f));
+        if (p->u_albedo >= 0) glUniform4fv(p->u_albedo, 1, glm::value_ptr(a));
+        if (p->u_mat >= 0)
+            glUniform4f(p->u_mat, glm::clamp(s->roughness, 0.0f, 1.0f), glm::clamp(s->metallic, 0.0f, 1.0f),
+                        std::max(0.0f, s->specular), s->alpha_scissor_threshold);
+        if (p->u_emission >= 0) {
+            glm::vec3 e = to_linear(s->emission) * std::max(0.0f, s->emission_energy);
+            glUniform3fv(p->u_emission, 1, glm::value_ptr(e));
+        }
+        if (p->u_uv_scale >= 0) glUniform2f(p->u_uv_scale, s->uv_scale.x, s->uv_scale.y);
+        glActiveTexture(GL_TEXTURE0 + kUnitAlbedo);
+        unsigned id = s->albedo_texture ? s->albedo_texture->gl_id() : 0;
+        glActiveTexture(GL_TEXTURE0 + kUnitAlbedo);
+        glBindTexture(GL_TEXTURE_2D, id ? id : white_tex);
+    } else {
+        const auto* c = static_cast<const ShaderMaterial*>(m);
+        for (const auto& [name, u] : p->uniforms) {
+            auto it = c->params.find(name);
+            if (it != c->params.end()) set_param(u, it->second, white_tex);
+            else if (u.type == GL_SAMPLER_2D) {
+                glActiveTexture(GL_TEXTURE0 + u.unit);
+                glBindTexture(GL_TEXTURE_2D, white_tex);
+            }
+        }
+    }
+}
+
+void Renderer::Impl::bind_lights(Program* p, uint32_t sig) {
+    if (p->u_nlights < 0 && p->u_sun < 0) return;
+    if (p->last_light_sig == sig && p->light_frame == frame) return;
+    p->last_light_sig = sig;
+    p->light_frame = frame;
+    int idx[kMaxLights];
+    int n = 0;
+    bool sun = (sig & 1u) && !lights.empty() && lights[0].directional;
+    for (int i = sun ? 1 : 0; i < kMaxLights; ++i) if (sig & (1u << i)) idx[n++] = i;
+    if (p->u_sun >= 0) glUniform1i(p->u_sun, sun ? 1 : 0);
+    glUniform1i(p->u_nlights, n);
+    if (n > 0 && p->u_light_idx >= 0) glUniform1iv(p->u_light_idx, n, idx);
+}
+
+void Renderer::Impl::draw(const Cmd& c, uint64_t vp_token, const glm::mat4* depth_vp) {
+    Program* p = c.prog;
+    glUseProgram(p->id);
+    if (depth_vp && p->u_depth_vp >= 0 && p->vp_token != vp_token) {
+        glUniformMatrix4fv(p->u_depth_vp, 1, GL_FALSE, glm::value_ptr(*depth_vp));
+        p->vp_token = vp_token;
+    }
+    bind_material(p, c.mat);
+    bind_lights(p, c.light_sig);
+    if (c.bones && p->u_bones >= 0)
+        glUniformMatrix4fv(p->u_bones, std::min(c.bone_count, kMaxBones), GL_FALSE, glm::value_ptr(c.bones[0]));
+
+    if (c.two_sided) glDisable(GL_CULL_FACE);
+    else { glEnable(GL_CULL_FACE); glFrontFace(c.mirrored ? GL_CW : GL_CCW); }
+    glDepthMask(c.depth_write ? GL_TRUE : GL_FALSE);
+    if (c.blend) {
+        glEnable(GL_BLEND);
+        if (c.additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+
+    glBindVertexArray(c.surf->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, inst_vbo);
+    for (int i = 0; i < 4; ++i) {
+        unsigned loc = kAttrWorld0 + unsigned(i);
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<const void*>(size_t(c.first) * sizeof(glm::mat4) + size_t(i) * sizeof(glm::vec4)));
+        glVertexAttribDivisor(loc, 1);
+    }
+    if (c.surf->indexed)
+        glDrawElementsInstanced(GL_TRIANGLES, c.surf->count, c.surf->index16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr, c.count);
+    else
+        glDrawArraysInstanced(GL_TRIANGLES, 0, c.surf->count, c.count);
+    stats.draw_calls++;
+    stats.vertices += int64_t(c.surf->count) * c.count;
+    stats.primitives += int64_t(c.surf->count / 3) * c.count;
+}
+
+void Renderer::Impl::draw_particles(const RenderScene& sc, const CameraData& cam, const Frustum& fr) {
+    struct PInst { float pos_size[4]; float color[4]; float rot; };
+    std::vector<PInst> data;
+    for (const ParticleDraw* pd : sc.particles) {
+        if (!pd || !pd->system || !(pd->layers & cam.cull_mask)) continue;
+        const ParticleSystem& ps = *pd->system;
+        const auto& parts = ps.particles();
+        if (parts.empty()) continue;
+        const Aabb& b = ps.bounds();
+        if (!fr.visible(b.position, b.end(), false)) continue;
+        data.resize(parts.size());
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const Particle& q = parts[i];
+            data[i] = PInst{{q.position.x, q.position.y, q.position.z, q.size}, {q.color.r, q.color.g, q.color.b, q.color.a}, q.rotation};
+        }
+        const TextureRef& tex = ps.params.texture;
+        unsigned tid = tex ? tex->gl_id() : 0;
+        PostKind kind = tid ? (tex->srgb ? PostKind::ParticlesTex : PostKind::ParticlesTexRaw) : PostKind::Particles;
+        Program* p = programs.post(kind);
+        if (!p || !p->ok) continue;
+        glUseProgram(p->id);
+        if (p->u_quad >= 0) glUniform2f(p->u_quad, ps.params.quad_size.x, ps.params.quad_size.y);
+        glActiveTexture(GL_TEXTURE0 + kUnitAlbedo);
+        glBindTexture(GL_TEXTURE_2D, tid ? tid : white_tex);
+        glBindVertexArray(particle_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, particle_vbo);
+        size_t bytes = data.size() * sizeof(PInst);
+        if (bytes > particle_capacity) particle_capacity = std::max(bytes, particle_capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particle_capacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data.data());
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(PInst), reinterpret_cast<const void*>(offsetof(PInst, pos_size)));
+        glVertexAttribDivisor(1, 1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(PInst), reinterpret_cast<const void*>(offsetof(PInst, color)));
+        glVertexAttribDivisor(2, 1);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(PInst), reinterpret_cast<const void*>(offsetof(PInst, rot)));
+        glVertexAttribDivisor(3, 1);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(data.size()));
+        stats.draw_calls++;
+        stats.vertices += int64_t(4) * int64_t(data.size());
+        stats.primitives += int64_t(2) * int64_t(data.size());
+    }
+}
+
+static bool g_prof = getenv("PLAT_RENDER_PROFILE") != nullptr;
+static std::chrono::steady_clock::time_point g_pt;
+static void prof(const char* what) {
+    if (!g_prof) return;
+    glFinish();
+    auto now = std::chrono::steady_clock::now();
+    if (what) std::fprintf(stderr, "%s %.2f  ", what, std::chrono::duration<double, std::milli>(now - g_pt).count());
+    else std::fprintf(stderr, "\n");
+    g_pt = now;
+}
+
+void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w, int h, unsigned target, bool transparent) {
+    prof(nullptr);
+    stats = FrameStats{};
+    if (!ok || w <= 0 || h <= 0) return;
+    w = std::min(w, 16384); h = std::min(h, 16384);
+    ++frame;
+    glm::vec2 vp{float(w), float(h)};
+    FrameUbo u{};
+    CameraData camera = cam;
+    if (!finite_mat(camera.world)) camera.world = glm::mat4(1.0f);
+    u.view = camera.view();
+    u.proj = camera.projection(vp);
+    u.viewproj = u.proj * u.view;
+    u.inv_view = camera.world;
+    u.cam_pos = glm::vec4(camera.position(), std::isfinite(sc.time) ? sc.time : 0.0f);
+    u.ambient = glm::vec4(to_linear(sc.env.ambient_color) * std::max(0.0f, sc.env.ambient_energy), 1.0f);
+    u.viewport = glm::vec4(vp, 1.0f / vp.x, 1.0f / vp.y);
+    Frustum fr;
+    fr.from(u.viewproj);
+
+    gather_lights(sc, camera);
+    const LightData* sun = nullptr;
+    if (sun_shadow)
+        for (const auto& l : sc.lights)
+            if (l.type == LightData::Directional && l.shadow && l.energy > 0.0f) { sun = &l; break; }
+    if (sun) setup_shadow(*sun, camera, vp, u);
+    for (size_t i = 0; i < lights.size(); ++i) {
+        u.light_pos[i] = lights[i].pos; u.light_color[i] = lights[i].color;
+        u.light_dir[i] = lights[i].dir; u.light_extra[i] = lights[i].extra;
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUbo), &u);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, ubo);
+
+    collect(sc, camera);
+
+    // ---- Build command lists: shadow splits first, then the main view; one upload.
+    instances.clear();
+    cmds.clear();
+    struct GroupKey {
+        Program* prog; const Material* mat; const GpuSurface* surf; uint32_t sig; bool mirrored;
+        bool operator==(const GroupKey& o) const {
+            return prog == o.prog && mat == o.mat && surf == o.surf && sig == o.sig && mirrored == o.mirrored;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const GroupKey& k) const {
+            size_t h = std::hash<const void*>{}(k.prog);
+            h ^= std::hash<const void*>{}(k.mat) * 0x9e3779b97f4a7c15ull;
+            h ^= std::hash<const void*>{}(k.surf) * 0xbf58476d1ce4e5b9ull;
+            return h ^ (size_t(k.sig) << 1) ^ size_t(k.mirrored);
+        }
+    };
+    struct Group { GroupKey key; Cmd cmd; std::vector<std::pair<float, const Entry*>> members; };
+    std::vector<Group> groups;
+    std::unordered_map<GroupKey, size_t, KeyHash> gindex;
+
+    auto flush_groups = [&](std::vector<Cmd>& out, bool sort_front) {
+        if (sort_front)
+            std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.cmd.dist < b.cmd.dist; });
+        for (auto& g : groups) {
+            std::sort(g.members.begin(), g.members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            g.cmd.first = int(instances.size());
+            g.cmd.count = int(g.members.size());
+            for (auto& m : g.members) instances.push_back(m.second->world);
+            out.push_back(g.cmd);
+        }
+        groups.clear();
+        gindex.clear();
+    };
+    auto add_to_group = [&](const Entry& e, Program* p, const Material* m, uint32_t sig, float dist, bool depth) {
+        bool two = m->two_sided;
+        Cmd c{p, m, e.surf, sig, 0, 0, nullptr, 0, e.mirrored, two, false, false, m->depth_write, dist};
+        if (e.skinned) {
+            c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count;
+            Group g{GroupKey{p, m, e.surf, sig, e.mirrored}, c, {{dist, &e}}};
+            groups.push_back(std::move(g));
+            return;
+        }
+        // The depth pass ignores the material unless the program needs it.
+        const Material* km = (depth && !p->custom && !(static_cast<const StandardMaterial*>(m)->alpha_scissor)) ? nullptr : m;
+        GroupKey k{p, km, e.surf, depth ? 0u : sig, e.mirrored && !two};
+        auto it = gindex.find(k);
+        if (it == gindex.end()) {
+            gindex.emplace(k, groups.size());
+            groups.push_back(Group{k, c, {{dist, &e}}});
+        } else {
+            Group& g = groups[it->second];
+            g.members.push_back({dist, &e});
+            g.cmd.dist = std::min(g.cmd.dist, dist);
+        }
+    };
+
+    std::vector<Cmd> shadow_cmds[4];
+    if (sun) {
+        glm::mat3 lv(light_view);
+        for (int s = 0; s < splits; ++s) {
+            const SplitBox& sb = split_box[s];
+            for (const Entry& e : entries) {
+                if (!e.item->cast_shadow || e.item->sky || e.mat->blend != BlendMode::Opaque) continue;
+                if (!(e.item->layers & lights[0].mask)) continue;
+                // Box in light space.
+                glm::vec3 c = (e.lo + e.hi) * 0.5f, ex = (e.hi - e.lo) * 0.5f;
+                glm::vec3 lc = lv * c;
+                glm::vec3 le(0.0f);
+                for (int i = 0; i < 3; ++i)
+                    le[i] = std::fabs(lv[0][i]) * ex.x + std::fabs(lv[1][i]) * ex.y + std::fabs(lv[2][i]) * ex.z;
+                glm::vec3 lo = lc - le, hi = lc + le;
+                if (hi.x < sb.lo.x || lo.x > sb.hi.x || hi.y < sb.lo.y || lo.y > sb.hi.y) continue;
+                if (hi.z < sb.lo.z) continue;  // entirely beyond the receivers
+                const Material* m = e.mat;
+                Program* p = program_for(m, e, true);
+                if (!p) continue;
+                add_to_group(e, p, m, 0, -hi.z, true);
+            }
+            flush_groups(shadow_cmds[s], false);
+        }
+    }
+
+    std::vector<Cmd> opaque, sky, trans;
+    std::vector<const Entry*> trans_entries;
+    int drawn = 0, culled = 0;
+    for (const Entry& e : entries) {
+        if (!(e.item->layers & camera.cull_mask)) continue;
+        if (!e.item->sky && !fr.visible(e.lo, e.hi, false)) { ++culled; continue; }
+        ++drawn;
+        if (e.mat->blend != BlendMode::Opaque && !e.item->sky) { trans_entries.push_back(&e); continue; }
+        const Material* m = e.mat;
+        Program* p = program_for(m, e, false);
+        if (!p) continue;
+        if (e.item->sky) {
+            // Skies go last among the solids, so the early depth test skips covered pixels.
+            Cmd c{p, m, e.surf, e.light_sig, int(instances.size()), 1, nullptr, 0, e.mirrored, m->two_sided,
+                  m->blend != BlendMode::Opaque, m->blend == BlendMode::Additive, false, e.dist};
+            if (e.skinned) { c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count; }
+            instances.push_back(e.world);
+            sky.push_back(c);
+            continue;
+        }
+        add_to_group(e, p, m, e.light_sig, e.dist, false);
+    }
+    flush_groups(opaque, true);
+    glm::vec3 eye = camera.position();
+    std::stable_sort(trans_entries.begin(), trans_entries.end(), [&](const Entry* a, const Entry* b) {
+        if (a->mat->render_priority != b->mat->render_priority) return a->mat->render_priority < b->mat->render_priority;
+        return glm::distance((a->lo + a->hi) * 0.5f, eye) > glm::distance((b->lo + b->hi) * 0.5f, eye);
+    });
+    for (const Entry* e : trans_entries) {
+        const Material* m = e->mat;
+        Program* p = program_for(m, *e, false);
+        if (!p) continue;
+        Cmd c{p, m, e->surf, e->light_sig, int(instances.size()), 1, nullptr, 0, e->mirrored, m->two_sided,
+              m->blend != BlendMode::Opaque, m->blend == BlendMode::Additive, m->depth_write && m->blend == BlendMode::Opaque, e->dist};
+        if (e->skinned) { c.bones = e->item->bone_matrices; c.bone_count = e->item->bone_count; }
+        instances.push_back(e->world);
+        trans.push_back(c);
+    }
+    stats.items_drawn = drawn;
+    stats.items_culled = culled;
+    upload_instances();
+
+    // ---- Shadow maps.
+    if (sun) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_DEPTH_CLAMP);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glEnable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        int tile = shadow_size / 2;
+        for (int s = 0; s < splits; ++s) {
+            int x = (s % 2) * tile, y = (s / 2) * tile;
+            glViewport(x, y, tile, tile);
+            glScissor(x, y, tile, tile);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            uint64_t token = frame * 8 + uint64_t(s);
+            for (Cmd& c : shadow_cmds[s]) { c.depth_write = true; c.blend = false; draw(c, token, &split_vp[s]); }
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_DEPTH_CLAMP);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+
+    prof("shadow");
+    // ---- Main view into the HDR buffer.
+    Targets& t = targets_for(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(0, 0, w, h);
+    glm::vec3 bg = to_linear(glm::vec3(sc.env.background));
+    if (transparent) glClearColor(0, 0, 0, 0);
+    else glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glActiveTexture(GL_TEXTURE0 + kUnitShadow);
+    glBindTexture(GL_TEXTURE_2D, sun ? shadow_tex : 0);
+    prof("clear");
+    for (const Cmd& c : opaque) draw(c, 0, nullptr);
+    prof("opaque");
+    for (const Cmd& c : sky) draw(c, 0, nullptr);
+    prof("sky");
+    for (const Cmd& c : trans) draw(c, 0, nullptr);
+    prof("trans");
+    if (!sc.particles.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        draw_particles(sc, camera, fr);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(fs_vao);
+
+    prof("particles");
+    // ---- Glow at quarter size.
+    float glow = 0.0f;
+    if (sc.env.glow && sc.env.glow_intensity > 0.0f) {
+        glow = sc.env.glow_intensity;
+        Program* br = programs.post(PostKind::Bright);
+        Program* bl = programs.post(PostKind::Blur);
+        if (br && br->ok && bl && bl->ok) {
+            glViewport(0, 0, t.gw, t.gh);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[0]);
+            glUseProgram(br->id);
+            glUniform2f(glGetUniformLocation(br->id, "u_texel"), 1.0f / float(w), 1.0f / float(h));
+            glUniform2f(glGetUniformLocation(br->id, "u_thr_bloom"), std::max(0.0f, sc.env.glow_hdr_threshold),
+                        glm::clamp(sc.env.glow_bloom, 0.0f, 1.0f));
+            glActiveTexture(GL_TEXTURE0 + kUnitScene);
+            glBindTexture(GL_TEXTURE_2D, t.color);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            stats.draw_calls++;
+            glUseProgram(bl->id);
+            int ls = glGetUniformLocation(bl->id, "u_step");
+            float spread = glm::clamp(sc.env.glow_strength, 0.1f, 4.0f) * 1.5f;
+            // One separable pass; every pass costs a flush on a software rasteriser.
+            for (int dir = 0; dir < 2; ++dir) {
+                int src = dir, dst = 1 - dir;
+                glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[dst]);
+                glBindTexture(GL_TEXTURE_2D, t.glow_tex[src]);
+                glUniform2f(ls, dir == 0 ? spread / float(t.gw) : 0.0f, dir == 1 ? spread / float(t.gh) : 0.0f);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                stats.draw_calls++;
+            }
+        } else {
+            glow = 0.0f;
+        }
+    }
+
+    prof("glow");
+    // ---- Tonemap and encode into the target.
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, w, h);
+    Program* cp = programs.post(PostKind::Composite);
+    if (cp && cp->ok) {
+        glUseProgram(cp->id);
+        glUniform4f(glGetUniformLocation(cp->id, "u_post"), glow, sc.env.tonemap == Tonemap::Filmic ? 1.0f : 0.0f,
+                    transparent ? 1.0f : 0.0f, 0.0f);
+        glActiveTexture(GL_TEXTURE0 + kUnitScene);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glActiveTexture(GL_TEXTURE0 + kUnitGlow);
+        glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats.draw_calls++;
+    }
+    prof("composite");
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    if (frame % 120 == 0) cache.collect(frame);
+}
+
+// ---------------------------------------------------------------------------------------
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() { shutdown(); }
+bool Renderer::init() { return impl_->init(); }
+void Renderer::shutdown() { if (impl_ && gl_available()) impl_->shutdown(); }
+void Renderer::render(const RenderScene& s, const CameraData& c, int w, int h, unsigned fbo, bool tr) {
+    impl_->render(s, c, w, h, fbo, tr);
+}
+void Renderer::set_shadow_map_size(int size) { impl_->shadow_size = size >= 2048 ? 2048 : 1024; }
+int Renderer::shadow_map_size() const { return impl_->shadow_size; }
+FrameStats Renderer::stats() const { return impl_->stats; }
+
+// ---------------------------------------------------------------------------------------
+
+RenderTarget::~RenderTarget() { destroy(); }
+
+void RenderTarget::destroy() {
+    if (gl_available()) {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (color_) glDeleteTextures(1, &color_);
+    }
+    fbo_ = color_ = 0;
+    w_ = h_ = 0;
+    tex_.reset();
+}
+
+bool RenderTarget::create(int w, int h) {
+    if (!gl_available() || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    if (fbo_ && w == w_ && h == h_) return true;
+    destroy();
+    color_ = make_color_tex(w, h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, true);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) { destroy(); return false; }
+    w_ = w; h_ = h;
+    tex_ = Texture::from_gl(color_, w, h);
+    return true;
+}
+
+static ImageRef read_pixels(unsigned fbo, int w, int h) {
+    if (!gl_available() || w <= 0 || h <= 0) return nullptr;
+    auto img = std::make_shared<Image>(w, h, 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img->data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    img->flip_y();  // GL rows run bottom-up
+    return img;
+}
+
+ImageRef RenderTarget::read_back() const { return fbo_ ? read_pixels(fbo_, w_, h_) : nullptr; }
+
+ImageRef read_framebuffer(int w, int h) { return read_pixels(0, w, h); }
+
+} // namespace plat

@@ -1,0 +1,73 @@
+#pragma once
+// Forward renderer: cascaded sun shadows, a few omni/spot lights, standard and custom
+// surface materials, instancing of repeated meshes, particles, glow, and read-back.
+//
+// Frame: shadow splits -> opaque (front to back, instanced) -> sky items -> transparent
+// (back to front) -> particles, all into a linear HDR buffer; then glow and a tonemap +
+// sRGB encode into the target framebuffer. Needs a current GL 3.3 core context.
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include "platform/image.h"
+#include "platform/render/render_scene.h"
+#include "platform/texture.h"
+
+namespace plat {
+
+struct FrameStats {
+    int draw_calls = 0;
+    int64_t vertices = 0;     // vertices submitted (per instance)
+    int64_t primitives = 0;   // triangles submitted (per instance)
+    int items_drawn = 0;      // draw items that passed culling in the main view
+    int items_culled = 0;
+};
+
+// An off-screen colour target for Renderer::render; colour is 8-bit sRGB-encoded RGBA.
+class RenderTarget {
+public:
+    RenderTarget() = default;
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    bool create(int w, int h);     // (re)creates; false without GL or for bad sizes
+    unsigned fbo() const { return fbo_; }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    TextureRef texture() const { return tex_; }  // for showing in the UI
+    ImageRef read_back() const;    // upright RGBA image of the last render; nullptr if none
+
+private:
+    void destroy();
+    unsigned fbo_ = 0, color_ = 0;
+    int w_ = 0, h_ = 0;
+    TextureRef tex_;
+};
+
+// Reads the currently bound framebuffer 0 (the screen) as an upright RGBA image.
+ImageRef read_framebuffer(int w, int h);
+
+class Renderer {
+public:
+    static constexpr int kMaxBones = 128;
+    static constexpr int kMaxLights = 8;   // per frame; the shadowed sun counts as one
+
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool init();                   // false without a usable GL context
+    void shutdown();
+    void render(const RenderScene& scene, const CameraData& camera, int w, int h,
+                unsigned target_fbo = 0, bool transparent_bg = false);
+    void set_shadow_map_size(int size); // 2048 or 1024 (others are clamped to those)
+    int shadow_map_size() const;
+    FrameStats stats() const;      // of the last render() call
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace plat

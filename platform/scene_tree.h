@@ -1,0 +1,122 @@
+#pragma once
+// The one scene tree: frame loop, fixed physics steps, timers, tweens, coroutine waits,
+// deferred calls and end-of-frame freeing. Drawing is done by whoever owns the window,
+// through `draw_hook`, so the tree itself needs no GL.
+#include <chrono>
+#include <coroutine>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/task.h"
+#include "platform/tween.h"
+
+namespace plat {
+
+struct TreeStats {
+    double fps = 0.0;
+    uint64_t frames_drawn = 0;
+    uint64_t physics_steps = 0;
+    size_t objects = 0;
+    uint64_t vertices = 0, primitives = 0, draw_calls = 0;
+    size_t static_memory = 0;
+};
+
+class SceneTree {
+public:
+    static constexpr int PHYSICS_HZ = 60;
+    static constexpr int MAX_STEPS_PER_FRAME = 8;
+
+    SceneTree();
+    ~SceneTree();
+    static SceneTree* current();   // the tree of this run (one per process)
+
+    Object* root() { return root_.get(); }
+
+    // One whole frame. real_dt is wall-clock seconds since the previous frame.
+    void iteration(double real_dt);
+
+    double time_scale = 1.0;
+    double physics_dt() const { return time_scale / PHYSICS_HZ; }
+    uint64_t frame() const { return frame_; }
+    double game_time() const { return game_time_; }
+    TreeStats stats;
+    std::function<void()> draw_hook;               // draws the frame
+    std::function<void(InputEvent&)> gui_input_hook; // controls take their share first
+    std::function<void(double)> physics_hook;      // after every physics step (world sync)
+
+    // --- scheduling ---
+    void start(Task task, Object* owner = nullptr);
+    void call_deferred(std::function<void()> fn, Object* owner = nullptr);
+    void create_timer(double seconds, std::function<void()> fn, Object* owner = nullptr);
+    TweenRef add_tween(TweenRef t, Object* owner = nullptr);
+    void push_input(const InputEvent& ev) { input_queue_.push_back(ev); }
+    void quit(int code = 0) { quit_requested_ = true; exit_code_ = code; }
+    bool quit_requested() const { return quit_requested_; }
+    int exit_code() const { return exit_code_; }
+
+    // --- awaitables ---
+    struct Wait {
+        SceneTree* tree;
+        int kind;          // 0 frame, 1 physics, 2 drawn, 3 game seconds, 4 wall ms
+        double amount;
+        bool await_ready() const noexcept { return (kind == 3 || kind == 4) && amount <= 0.0; }
+        void await_suspend(std::coroutine_handle<Task::promise_type> h);
+        void await_resume() const noexcept {}
+    };
+    Wait next_frame() { return {this, 0, 0}; }
+    Wait next_physics() { return {this, 1, 0}; }
+    Wait frame_drawn() { return {this, 2, 0}; }
+    Wait seconds(double s) { return {this, 3, s}; }       // game time, follows time_scale
+    Wait wall_ms(double ms) { return {this, 4, ms}; }     // real time, checked on idle frames
+
+    // Objects register here when they process; kept in tree order.
+    void mark_order_dirty() { order_dirty_ = true; }
+    void queue_delete(Object* o);
+    void on_enter(Object* o);
+    void on_exit(Object* o);
+    size_t object_count() const { return object_count_; }
+
+    static double now_ms();
+    static double now_us();
+
+private:
+    struct Waiter {
+        std::coroutine_handle<> h;
+        std::shared_ptr<TaskRoot> root;
+        double t = 0.0;
+    };
+    struct Deferred { std::function<void()> fn; std::weak_ptr<ObjectLife> owner; bool owned; };
+    struct Timer { double left; std::function<void()> fn; std::weak_ptr<ObjectLife> owner; bool owned; };
+
+    void resume(Waiter& w);
+    void run_waiters(std::vector<Waiter>& list);
+    void rebuild_order();
+    void dispatch_input(InputEvent& ev);
+    void flush_frees();
+    void reap_tasks();
+
+    std::unique_ptr<Object> root_;
+    std::vector<Waiter> frame_waiters_, physics_waiters_, draw_waiters_, game_timers_, wall_waiters_;
+    std::vector<std::shared_ptr<TaskRoot>> tasks_;
+    std::vector<Deferred> deferred_;
+    std::vector<Timer> timers_;
+    std::vector<TweenRef> tweens_;
+    std::deque<InputEvent> input_queue_;
+    std::vector<Ref<Object>> free_queue_;
+    std::vector<Ref<Object>> order_;
+    bool order_dirty_ = true;
+    double accumulator_ = 0.0;
+    double game_time_ = 0.0;
+    uint64_t frame_ = 0;
+    size_t object_count_ = 0;
+    bool quit_requested_ = false;
+    int exit_code_ = 0;
+    double fps_t0_ = 0.0;
+    uint64_t fps_frames_ = 0;
+};
+
+} // namespace plat

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# One headless diagnostic run of the game, checked by its printed lines and captures.
+#   run_shot.sh GAME PNGCHECK SHOTS_DIR MODE [expect:REGEX | count:N:REGEX | png:NAME | absent:REGEX]...
+set -uo pipefail
+GAME="$1"; PNGCHECK="$2"; SHOTS="$3"; MODE="$4"; shift 4
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+OUT="$(mktemp)"
+trap 'rm -f "$OUT"' EXIT
+for a in "$@"; do [[ "$a" == png:* ]] && rm -f "$SHOTS/${a#png:}.png"; done
+timeout 300 "$GAME" "--shot=$MODE" >"$OUT" 2>&1
+rc=$?
+cat "$OUT"
+fail=0
+[[ $rc -eq 0 ]] || { echo "E2E FAIL exit code $rc"; fail=1; }
+for a in "$@"; do
+  case "$a" in
+    expect:*) grep -Eq -- "${a#expect:}" "$OUT" || { echo "E2E FAIL missing line /${a#expect:}/"; fail=1; } ;;
+    absent:*) ! grep -Eq -- "${a#absent:}" "$OUT" || { echo "E2E FAIL unexpected line /${a#absent:}/"; fail=1; } ;;
+    count:*) rest="${a#count:}"; n="${rest%%:*}"; re="${rest#*:}"
+             got="$(grep -Ec -- "$re" "$OUT")"
+             [[ "$got" == "$n" ]] || { echo "E2E FAIL /$re/ printed $got times, want $n"; fail=1; } ;;
+    png:*) "$PNGCHECK" "$SHOTS/${a#png:}.png" 1280x720 || fail=1 ;;
+  esac
+done
+exit $fail
