@@ -269,7 +269,9 @@ void App::draw() {
 void App::step() {
     poll_events();
     double now = SceneTree::now_ms();
-    double dt = (now - last_t_) / 1000.0;
+    // The first frame starts the clock: time spent building the scene before it is not play time.
+    double dt = first_frame_ ? 0.0 : (now - last_t_) / 1000.0;
+    first_frame_ = false;
     last_t_ = now;
     tree_->iteration(dt);
     last_frame_ms_ = SceneTree::now_ms() - now;

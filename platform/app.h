@@ -69,6 +69,7 @@ private:
     void* gl_ = nullptr;
     bool headless_ = false;
     bool running_ = false;
+    bool first_frame_ = true;
     bool mouse_captured_ = false;
     bool mouse_left_down_ = false;
     bool capture_requested_ = false;

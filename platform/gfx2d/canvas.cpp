@@ -774,6 +774,7 @@ void Canvas2D::flush() {
             glDrawElements(GL_TRIANGLES, GLsizei(end - first), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(size_t(first) * sizeof(uint32_t)));
             ++draw_calls_;
+            if (getenv("CDBG")) { float ar = 0; for (auto& pp : prims_) if (pp.first >= first && pp.first < end) ar += pp.area; fprintf(stderr, "draw mask %u idx %u area %.0f\n", mask, end - first, ar); }
         };
         for (size_t i = 0; i < batches_.size(); ++i) {
             const Batch& b = batches_[i];

@@ -219,9 +219,7 @@ void plat_add(SurfaceIn s, SurfaceOut o, PlatShadeCtx c, LightIn l, float NdL, i
 #endif
     float dd = NdH * NdH * (c.a2 - 1.0) + 1.0;
     float vis = 0.5 / (NdL * (c.NdV * (1.0 - c.a) + c.a) + c.NdV * (NdL * (1.0 - c.a) + c.a) + 1e-5);
-#ifndef NOSPEC
     spec += rad * (c.a2 / (dd * dd) * vis * l.specular) * (c.F0 + (1.0 - c.F0) * fw);
-#endif
 #endif
 }
 
@@ -461,7 +459,7 @@ void main() {
 )GLSL";
 
 std::string defines_for(uint32_t f) {
-    std::string d = getenv("NOSPEC") ? "#define NOSPEC\n" : "";
+    std::string d;
     auto add = [&](uint32_t bit, const char* name) { if (f & bit) { d += "#define "; d += name; d += "\n"; } };
     add(kFeatSkinned, "SKINNED");
     add(kFeatTexture, "TEXTURE");

@@ -109,7 +109,7 @@ struct Renderer::Impl {
     size_t inst_capacity = 0;
     unsigned particle_vao = 0, particle_quad = 0, particle_vbo = 0;
     size_t particle_capacity = 0;
-    int shadow_size = 2048, shadow_alloc = 0;
+    int shadow_size = 2048, shadow_alloc = 0, shadow_rows = 0;
     unsigned shadow_tex = 0, shadow_fbo = 0;
 
     struct Targets {
@@ -283,13 +283,16 @@ Renderer::Impl::Targets& Renderer::Impl::targets_for(int w, int h) {
     return targets.back();
 }
 
+// The atlas holds 1024 or 512-texel tiles (size / 2): one row of two for 2 splits, a 2 x 2
+// grid for 4, so a plain full clear covers exactly the tiles in use.
 void Renderer::Impl::ensure_shadow() {
-    if (shadow_alloc == shadow_size && shadow_tex) return;
+    int rows = splits == 4 ? 2 : 1;
+    if (shadow_alloc == shadow_size && shadow_rows == rows && shadow_tex) return;
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     if (!shadow_fbo) glGenFramebuffers(1, &shadow_fbo);
     glGenTextures(1, &shadow_tex);
     glBindTexture(GL_TEXTURE_2D, shadow_tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size, shadow_size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadow_size, shadow_size / 2 * rows, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -301,6 +304,7 @@ void Renderer::Impl::ensure_shadow() {
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     shadow_alloc = shadow_size;
+    shadow_rows = rows;
 }
 
 void Renderer::Impl::gather_lights(const RenderScene& sc, const CameraData&) {
@@ -392,8 +396,9 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
         split_box[i].hi = glm::vec3(lc.x + r, lc.y + r, lc.z + r);
         // Sun space -> this split's tile of the atlas, as scale and offset per axis.
         float tx = float(i % 2), ty2 = float(i / 2);
-        u.split_scale[i] = glm::vec4(0.25f / r, 0.25f / r, -0.5f / r, texel);
-        u.split_off[i] = glm::vec4(0.25f - 0.25f * lc.x / r + 0.5f * tx, 0.25f - 0.25f * lc.y / r + 0.5f * ty2,
+        float fy = splits == 4 ? 0.5f : 1.0f;  // tile height as a share of the atlas
+        u.split_scale[i] = glm::vec4(0.25f / r, 0.5f * fy / r, -0.5f / r, texel);
+        u.split_off[i] = glm::vec4(0.25f - 0.25f * lc.x / r + 0.5f * tx, fy * (0.5f - 0.5f * lc.y / r) + fy * ty2,
                                    0.5f + 0.5f * lc.z / r, 0.0f);
         u.split_far[i] = fa;
         n = fa;
@@ -870,19 +875,17 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
         glEnable(GL_DEPTH_CLAMP);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
-        glEnable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         int tile = shadow_size / 2;
+        glViewport(0, 0, shadow_size, tile * shadow_rows);
+        glClear(GL_DEPTH_BUFFER_BIT);
         for (int s = 0; s < splits; ++s) {
             int x = (s % 2) * tile, y = (s / 2) * tile;
             glViewport(x, y, tile, tile);
-            glScissor(x, y, tile, tile);
-            glClear(GL_DEPTH_BUFFER_BIT);
             uint64_t token = frame * 8 + uint64_t(s);
             for (Cmd& c : shadow_cmds[s]) { c.depth_write = true; c.blend = false; draw(c, token, &split_vp[s]); }
         }
-        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_DEPTH_CLAMP);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
