@@ -27,6 +27,9 @@ fi
 
 # The display font comes from the npm registry; the build converts it.
 tools/fetch_fonts.sh || echo "setup: display font not fetched; labels fall back to the Arabic font"
+# The glTF validator checks every generated body and clip (the test is skipped without it).
+[[ -d .cache/node/node_modules/gltf-validator ]] || npm install --silent --prefix .cache/node gltf-validator \
+  || echo "setup: gltf-validator not installed; the glb_validate test will be skipped"
 
 JOBS="$(nproc)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -2,6 +2,7 @@
 // scene, prints tagged lines, saves captures and ends the program.
 #include <map>
 #include <set>
+#include "art/maps.h"
 #include "battle/match.h"
 #include "diagnostics/shot_modes.h"
 #include "platform/scene_tree.h"
@@ -49,6 +50,10 @@ void register_all_shot_modes() {
     done = true;
     register_screen_modes();
     register_persistence_modes();
+    register_hero_art_modes();
+    register_world_modes();
+    register_clip_modes();
+    register_anim_modes();
 }
 
 // Match demonstrations: every name without a block of its own.
@@ -75,7 +80,8 @@ Task Main::_run_shots() {
         tree()->quit(0);
         co_return;
     }
-    // The city warm-up of every other mode lands with the map builders.
+    // Every other mode starts with the city built once (not placed in any scene).
+    if (!G()->has_meta("city")) G()->set_meta("city", std::make_shared<MapRecord>(Art::build_city(21)));
     co_await _wait(0.2);
     G()->selected_map = 0;
     if (const ShotMode* fn = find_shot_mode(mode)) {

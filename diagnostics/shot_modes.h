@@ -19,5 +19,9 @@ void register_all_shot_modes();
 // Families.
 void register_screen_modes();
 void register_persistence_modes();
+void register_hero_art_modes();
+void register_world_modes();
+void register_clip_modes();
+void register_anim_modes();
 
 } // namespace game

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <dlfcn.h>
 #include "platform/audio.h"
 #include "platform/gfx2d/canvas.h"
 #include "platform/gl_context.h"
@@ -32,8 +33,20 @@ App::~App() {
 
 App* App::get() { return g_app; }
 
+#ifdef ZIVRA_SANITIZE_BUILD
+// Keep the GL driver mapped until exit, so leak reports can name (and suppress) its own
+// allocations instead of showing an unloaded module.
+static void pin_gl_driver() {
+    const char* libs[] = {"libGLX_mesa.so.0", "libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+    for (const char* l : libs) dlopen(l, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
+#endif
+
 bool App::init(const AppConfig& cfg) {
     cfg_ = cfg;
+#ifdef ZIVRA_SANITIZE_BUILD
+    pin_gl_driver();
+#endif
     const char* drv = std::getenv("SDL_VIDEODRIVER");
     headless_ = drv && (std::strcmp(drv, "offscreen") == 0 || std::strcmp(drv, "dummy") == 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {

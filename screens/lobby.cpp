@@ -28,7 +28,7 @@ void Lobby::_ready() {
     start->pressed.connect([this] { _start_mapmaking(); }, this);
 
     auto* maps = root->add_child(Ui::blue_btn(260, 72));
-    Ui::at(maps, 1.0f, 1.0f, -290, -120, 260, 72);
+    Ui::at(maps, 1.0f, 0.0f, -290, 104, 260, 72);
     Ui::btn_content(maps, "choose_map", "", 40);
     maps->pressed.connect([this] { _open_map_select(); }, this);
 

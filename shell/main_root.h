@@ -3,13 +3,17 @@
 // everything, owns the one current screen and switches it on the screens' notifications.
 // It also carries the waits, captures and synthetic touches the diagnostic runs share.
 #include <string>
+#include <utility>
 #include <vector>
 #include "platform/math.h"
+#include "platform/node3d.h"
 #include "platform/object.h"
 #include "platform/task.h"
 #include "platform/ui/control.h"
 #include "platform/ui/widgets.h"
 #include "shell/launch_options.h"
+
+namespace plat { class Skeleton3D; }
 
 namespace game {
 
@@ -67,6 +71,29 @@ public:
     plat::Task _run_shots();
     plat::Task _run_cine();
     plat::Task _run_cold();
+
+    // Measuring functions of the capture modes (shell/measure.cpp).
+    struct NodeCensus {
+        plat::MeshInstance3D* mesh = nullptr;   // first mesh object met
+        plat::Object* skel = nullptr;           // first skeleton met
+        std::vector<std::string> classes;       // kind name of every visited object
+    };
+    using LowRow = std::pair<std::string, float>;  // [path, lowest world y]
+    void _haze_for_top(plat::Object* n);
+    static bool _by_low(const LowRow& a, const LowRow& b) { return a.second < b.second; }
+    static void _collect_low(plat::Object* n, std::vector<LowRow>& out, const std::string& path = "");
+    static float _lowest_world(plat::Object* n);
+    static void _collect(plat::Object* n, NodeCensus& census, int depth);
+    static void _collect_meshes(plat::Object* n, std::vector<plat::MeshInstance3D*>& out);
+    static std::vector<plat::MeshInstance3D*> _mesh_instances(plat::Object* n);
+    static int _count_tris(plat::Object* n);
+    float _drawn_h(float x, float z) const;
+    // Poses bone bi so that its skeleton-space transform becomes xf.
+    static void _pose_bone_global(plat::Skeleton3D* sk, int bi, const plat::mat4& xf);
+    static float _surf(float x, float z, float y0, const std::vector<plat::Object*>& ex = {});
+    static plat::mat3 _bq(const plat::quat& q);
+    static float _r3(float v);
+    static plat::vec3 _r3(const plat::vec3& v);
 
     // Absolute path of the capture folder; created when missing.
     static std::string shots_dir();

@@ -40,3 +40,31 @@ add_shot_test(persist_b persistB
 set_tests_properties(e2e_persist_a e2e_persist_b PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testdata/e2e_persist")
 set_tests_properties(e2e_persist_a PROPERTIES FIXTURES_SETUP persist_profile)
 set_tests_properties(e2e_persist_b PROPERTIES FIXTURES_REQUIRED persist_profile)
+
+# Every generated .glb passes the glTF validator (npm package under .cache/node); skipped without node or the package.
+find_program(NODE_EXE node)
+if(NODE_EXE)
+  add_test(NAME glb_validate COMMAND ${NODE_EXE} ${CMAKE_SOURCE_DIR}/tools/validate_glb.js ${ZIVRA_ASSET_DIR})
+else()
+  add_test(NAME glb_validate COMMAND sh -c "echo 'VALIDATE skip: node not found'; exit 77")
+endif()
+set_tests_properties(glb_validate PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# Hero-art captures.
+add_shot_test(heroparts heroparts "expect:^TC aabb=" "count:1:^PART Torso pos=\\(0\\.0, 1\\.3, 0\\.0\\)$" "expect:^PART Head pos=" "expect:^   mesh top=" "absent:^SHOT_SAVED")
+add_shot_test(herolineup herolineup "expect:^HEROLINEUP order=\\[\"[^\"]+\"(, \"[^\"]+\"){7}\\]$" "expect:^SHOT_SAVED herolineup 1280x720$" png:herolineup)
+add_shot_test(rolecheck rolecheck
+  "expect:^ROLECHECK shapes=\\[\"[a-z]*\"(, \"[a-z]*\"){7}\\]$"
+  "expect:^ROLECHECK tris=\\[[0-9]+(, [0-9]+){7}\\]$"
+  "expect:^ROLECHECK emblem_tris=\\[-?[0-9]+(, -?[0-9]+){7}\\]$"
+  "count:3:^ROLECHECK "
+  "expect:^SHOT_SAVED rolecheck_front 1280x720$" "expect:^SHOT_SAVED rolecheck_back 1280x720$" png:rolecheck_front png:rolecheck_back)
+add_shot_test(heroshot heroshot "count:1:^SHOT_SAVED " "expect:^SHOT_SAVED heroshot 1280x720$" png:heroshot)
+add_shot_test(herofaces herofaces "count:2:^SHOT_SAVED " "expect:^SHOT_SAVED faces5 " "expect:^SHOT_SAVED faces6 " png:faces5 png:faces6)
+add_shot_test(fieldchar fieldchar "expect:^FIELDCHAR spot=\\(.*\\) feet_world=.* cam=\\(" "expect:^SHOT_SAVED fieldchar 1280x720$" png:fieldchar)
+add_shot_test(heromeasure heromeasure
+  "count:6:^MEAS (Torso|Head|ArmL|ArmR|LegL|LegR) lo=\\(.*\\) hi=\\(.*\\)$"
+  "expect:^TORSO \\(" "expect:^HEADKIDS [0-9]+ scale=\\(0\\.7, 0\\.7, 0\\.7\\) y=1\\.762$" "expect:^   MESH at "
+  "expect:^NUM feet_y=0\\.237 crown_y=1\\.9 standing=" "absent:^SHOT_SAVED")
+add_shot_test(plates plates "count:16:^SHOT_SAVED plate_0[0-7]_(black|shaded) 1280x720$" "count:8:^PLATE [0-7] [a-z]+$"
+  "expect:^PLATE 0 " "expect:^PLATE 7 " png:plate_00_black png:plate_00_shaded png:plate_07_shaded)

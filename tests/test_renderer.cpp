@@ -1,2 +1,515 @@
+// 3D renderer: pixels read back from an offscreen context, plus the pure helpers
+// (camera projection, particle simulation). GL tests skip when no context can be made.
 #include <gtest/gtest.h>
-TEST(Renderer, Placeholder) {}
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include "platform/gl_context.h"
+#include "platform/render/particles.h"
+#include "platform/render/renderer.h"
+
+using namespace plat;
+
+namespace {
+
+// Meshes built by hand so these tests only depend on the renderer.
+MeshRef make_box(glm::vec3 size) {
+    auto m = std::make_shared<Mesh>();
+    Surface s;
+    glm::vec3 h = size * 0.5f;
+    const glm::vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const auto& f : n) {
+        glm::vec3 u = std::fabs(f.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+        glm::vec3 v = glm::cross(f, u);
+        uint32_t b = uint32_t(s.positions.size());
+        glm::vec3 c[4] = {f - u - v, f + u - v, f + u + v, f - u + v};
+        for (auto& p : c) { s.positions.push_back(p * h); s.normals.push_back(f); s.uvs.push_back({0, 0}); }
+        // Counter-clockwise seen from outside.
+        glm::vec3 e1 = c[1] - c[0], e2 = c[2] - c[0];
+        bool ccw = glm::dot(glm::cross(e1, e2), f) > 0;
+        if (ccw) s.indices.insert(s.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        else s.indices.insert(s.indices.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
+    }
+    m->surfaces.push_back(std::move(s));
+    m->mark_dirty();
+    return m;
+}
+
+MeshRef make_plane(float size) {
+    auto m = std::make_shared<Mesh>();
+    Surface s;
+    float h = size * 0.5f;
+    s.positions = {{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}};
+    s.normals.assign(4, glm::vec3(0, 1, 0));
+    s.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    s.indices = {0, 1, 2, 0, 2, 3};
+    m->surfaces.push_back(std::move(s));
+    m->mark_dirty();
+    return m;
+}
+
+glm::mat4 look_dir(glm::vec3 d) {
+    glm::vec3 up = std::fabs(d.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    return glm::inverse(glm::lookAt(glm::vec3(0), glm::normalize(d), up));
+}
+
+float luma(const glm::vec4& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+constexpr int W = 320, H = 240;
+
+struct RenderEnv {
+    SDL_Window* win = nullptr;
+    SDL_GLContext ctx = nullptr;
+    bool ok = false;
+    Renderer* renderer = nullptr;
+    RenderTarget* target = nullptr;
+
+    static RenderEnv& get() {
+        static RenderEnv env;  // one context for the whole run; the renderer caches live in it
+        return env;
+    }
+    RenderEnv() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        win = SDL_CreateWindow("renderer test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!win) return;
+        ctx = SDL_GL_CreateContext(win);
+        if (!ctx) return;
+        SDL_GL_MakeCurrent(win, ctx);
+        if (epoxy_gl_version() < 33) return;
+        bool was = gl_available();
+        set_gl_available(true);
+        renderer = new Renderer();  // deliberately leaked: no GL calls during static teardown
+        target = new RenderTarget();
+        ok = renderer->init() && target->create(W, H);
+        set_gl_available(was);
+    }
+};
+
+class RendererGl : public testing::Test {
+protected:
+    void SetUp() override {
+        RenderEnv& env = RenderEnv::get();
+        if (!env.ok) GTEST_SKIP() << "no GL 3.3 context";
+        SDL_GL_MakeCurrent(env.win, env.ctx);
+        was_gl_ = gl_available();
+        set_gl_available(true);
+        while (glGetError() != GL_NO_ERROR) {}
+        cam.world = glm::inverse(glm::lookAt(glm::vec3(0, 12, 6), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0)));
+        cam.fov_y_deg = 60;
+        cam.near_z = 0.1f;
+        cam.far_z = 200;
+        scene.env.background = {0.2f, 0.4f, 0.6f, 1};
+        scene.env.ambient_color = {0.3f, 0.3f, 0.3f};
+        scene.env.ambient_energy = 1.0f;
+    }
+    void TearDown() override {
+        if (RenderEnv::get().ok) set_gl_available(was_gl_);
+    }
+    ImageRef draw(bool transparent = false) {
+        RenderEnv& env = RenderEnv::get();
+        env.renderer->render(scene, cam, W, H, env.target->fbo(), transparent);
+        return env.target->read_back();
+    }
+    glm::vec4 at(const ImageRef& img, glm::vec3 world) {
+        glm::vec2 p = cam.project(world, {float(W), float(H)});
+        return img->get_pixel(int(p.x), int(p.y));
+    }
+    void add_sun(glm::vec3 dir, bool shadow) {
+        LightData l;
+        l.type = LightData::Directional;
+        l.world = look_dir(dir);
+        l.energy = 1.0f;
+        l.shadow = shadow;
+        l.shadow_splits = 2;
+        l.split_positions = {0.5f, 0, 0};
+        l.max_distance = 60.0f;
+        l.shadow_color = {0, 0, 0, 1};
+        scene.lights.push_back(l);
+    }
+    DrawItem item(Mesh* m, Material* mat, glm::mat4 world) {
+        DrawItem d;
+        d.mesh = m; d.override = mat; d.world = world;
+        return d;
+    }
+    ShaderMaterialRef custom(const std::string& code) {
+        auto src = std::make_shared<ShaderProgramSource>();
+        src->name = "test";
+        src->code = code;
+        auto m = std::make_shared<ShaderMaterial>();
+        m->shader = src;
+        m->unshaded = true;
+        return m;
+    }
+
+    CameraData cam;
+    RenderScene scene;
+    bool was_gl_ = false;
+};
+
+TEST_F(RendererGl, ShadowIsDarkerThanLitGroundAndBackgroundShowsElsewhere) {
+    auto plane = make_plane(12.0f);
+    auto box = make_box({1, 3, 1});
+    auto ground = std::make_shared<StandardMaterial>();
+    ground->albedo = {0.8f, 0.8f, 0.8f, 1};
+    auto grey = std::make_shared<StandardMaterial>();
+    grey->albedo = {0.5f, 0.5f, 0.5f, 1};
+    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
+    scene.items.push_back(item(box.get(), grey.get(), glm::translate(glm::mat4(1), {0, 1.5f, 0})));
+    add_sun({1, -1, 0}, true);  // shadow falls toward +x, from x = 0.5 to about 3.5
+    auto img = draw();
+    ASSERT_TRUE(img);
+    float shadowed = luma(at(img, {2.0f, 0, 0.0f}));
+    float lit = luma(at(img, {-3.0f, 0, 0.0f}));
+    float lit_far_side = luma(at(img, {2.0f, 0, 2.5f}));
+    EXPECT_LT(shadowed + 0.15f, lit);
+    EXPECT_LT(shadowed + 0.15f, lit_far_side);
+    // Outside the plane, straight up at the top of the view: background as authored.
+    glm::vec4 bg = img->get_pixel(W / 2, 2);
+    EXPECT_NEAR(bg.r, 0.2f, 0.02f);
+    EXPECT_NEAR(bg.g, 0.4f, 0.02f);
+    EXPECT_NEAR(bg.b, 0.6f, 0.02f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(RendererGl, ShadowsOffLeavesGroundEvenlyLit) {
+    auto plane = make_plane(12.0f);
+    auto box = make_box({1, 3, 1});
+    auto ground = std::make_shared<StandardMaterial>();
+    ground->albedo = {0.8f, 0.8f, 0.8f, 1};
+    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
+    scene.items.push_back(item(box.get(), ground.get(), glm::translate(glm::mat4(1), {0, 1.5f, 0})));
+    add_sun({1, -1, 0}, false);
+    auto img = draw();
+    ASSERT_TRUE(img);
+    EXPECT_NEAR(luma(at(img, {2.0f, 0, 0})), luma(at(img, {-3.0f, 0, 0})), 0.04f);
+}
+
+TEST_F(RendererGl, AuthoredColourShowsUnchangedWhenUnshaded) {
+    auto plane = make_plane(40.0f);
+    auto m = std::make_shared<StandardMaterial>();
+    m->albedo = {0.25f, 0.5f, 0.75f, 1};
+    m->unshaded = true;
+    scene.items.push_back(item(plane.get(), m.get(), glm::mat4(1)));
+    auto img = draw();
+    glm::vec4 c = at(img, {0, 0, 0});
+    EXPECT_NEAR(c.r, 0.25f, 0.02f);
+    EXPECT_NEAR(c.g, 0.5f, 0.02f);
+    EXPECT_NEAR(c.b, 0.75f, 0.02f);
+}
+
+TEST_F(RendererGl, UndeclaredCustomParamIsIgnored) {
+    auto plane = make_plane(40.0f);
+    auto m = custom("uniform vec3 tint = vec3(0.0);\n"
+                    "void surface(inout SurfaceIn s, inout SurfaceOut o) { o.albedo = tint; }\n");
+    m->set_param("tint", glm::vec3(1.0f, 0.0f, 0.0f));
+    m->set_param("not_in_program", glm::vec3(0.0f, 1.0f, 0.0f));
+    m->set_param("also_missing", TextureRef{});
+    scene.items.push_back(item(plane.get(), m.get(), glm::mat4(1)));
+    auto img = draw();
+    glm::vec4 c = at(img, {0, 0, 0});
+    EXPECT_GT(c.r, 0.95f);
+    EXPECT_LT(c.g, 0.05f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(RendererGl, CustomProgramReadsVertexColourWorldPositionAndDiscards) {
+    auto plane = make_plane(12.0f);
+    plane->surfaces[0].colors.assign(4, glm::vec4(0.0f, 0.6f, 0.0f, 1.0f));
+    plane->mark_dirty();
+    // Left half (x < 0) discarded: the background shows through.
+    auto m = custom("void surface(inout SurfaceIn s, inout SurfaceOut o) {\n"
+                    "    if (s.world_pos.x < 0.0) discard;\n"
+                    "    o.albedo = s.color.rgb;\n"
+                    "}\n");
+    scene.items.push_back(item(plane.get(), m.get(), glm::mat4(1)));
+    auto img = draw();
+    glm::vec4 kept = at(img, {2, 0, 0});
+    glm::vec4 cut = at(img, {-2, 0, 0});
+    EXPECT_NEAR(kept.g, 0.6f, 0.02f);
+    EXPECT_LT(kept.r, 0.02f);
+    EXPECT_NEAR(cut.b, 0.6f, 0.02f);  // background
+}
+
+TEST_F(RendererGl, BrokenProgramFallsBackWithoutCrashing) {
+    auto plane = make_plane(40.0f);
+    auto m = custom("void surface(inout SurfaceIn s, inout SurfaceOut o) { o.albedo = no_such_thing; }\n");
+    scene.items.push_back(item(plane.get(), m.get(), glm::mat4(1)));
+    testing::internal::CaptureStderr();
+    auto img = draw();
+    auto img2 = draw();  // cached failure: no second report
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(img && img2);
+    glm::vec4 c = at(img2, {0, 0, 0});
+    EXPECT_GT(c.r, 0.9f);
+    EXPECT_LT(c.g, 0.1f);
+    EXPECT_GT(c.b, 0.9f);
+    EXPECT_NE(err.find("[render] shader 'test'"), std::string::npos);
+    EXPECT_EQ(err.find("[render]"), err.rfind("[render]"));
+}
+
+TEST_F(RendererGl, TransparentBackgroundHasZeroAlpha) {
+    auto box = make_box({2, 2, 2});
+    auto m = std::make_shared<StandardMaterial>();
+    scene.items.push_back(item(box.get(), m.get(), glm::mat4(1)));
+    auto img = draw(true);
+    EXPECT_LT(img->get_pixel(2, 2).a, 0.01f);
+    EXPECT_GT(at(img, {0, 1, 0}).a, 0.99f);
+}
+
+TEST_F(RendererGl, RepeatedMeshesAreInstancedAndOffscreenOnesCulled) {
+    auto box = make_box({0.5f, 0.5f, 0.5f});
+    auto m = std::make_shared<StandardMaterial>();
+    for (int i = 0; i < 60; ++i)
+        scene.items.push_back(item(box.get(), m.get(), glm::translate(glm::mat4(1), {float(i % 10) - 5, 0.25f, float(i / 10) - 3})));
+    scene.items.push_back(item(box.get(), m.get(), glm::translate(glm::mat4(1), {0, 0, 100})));  // behind the camera
+    draw();
+    FrameStats st = RenderEnv::get().renderer->stats();
+    EXPECT_EQ(st.items_drawn, 60);
+    EXPECT_EQ(st.items_culled, 1);
+    EXPECT_LE(st.draw_calls, 4);  // one instanced draw plus the final pass
+    EXPECT_EQ(st.primitives, 60 * 12);
+}
+
+TEST_F(RendererGl, SkyItemFillsBehindEverythingBeyondFarPlane) {
+    auto sky = make_box({2000, 2000, 2000});
+    auto m = custom("void surface(inout SurfaceIn s, inout SurfaceOut o) { o.albedo = vec3(1.0, 1.0, 0.0); }\n");
+    m->two_sided = true;
+    DrawItem d = item(sky.get(), m.get(), glm::mat4(1));
+    d.sky = true;
+    d.follow_camera = true;
+    d.cast_shadow = false;
+    scene.items.push_back(d);
+    auto plane = make_plane(4.0f);
+    auto g = std::make_shared<StandardMaterial>();
+    g->unshaded = true;
+    g->albedo = {0, 0, 1, 1};
+    scene.items.push_back(item(plane.get(), g.get(), glm::mat4(1)));
+    auto img = draw();
+    glm::vec4 top = img->get_pixel(W / 2, 2);
+    EXPECT_GT(top.r, 0.95f);  // the dome is far past far_z = 200 yet drawn
+    EXPECT_GT(top.g, 0.95f);
+    glm::vec4 mid = at(img, {0, 0, 0});
+    EXPECT_GT(mid.b, 0.95f);  // the plane in front of it wins
+    EXPECT_LT(mid.r, 0.05f);
+}
+
+TEST_F(RendererGl, BadInputIsSafe) {
+    auto empty = std::make_shared<Mesh>();
+    Surface bad;
+    bad.positions = {{0, 0, 0}, {1, 0, 0}};
+    bad.indices = {0, 1, 7};  // points past the vertex array
+    empty->surfaces.push_back(bad);
+    empty->mark_dirty();
+    scene.items.push_back(item(empty.get(), nullptr, glm::mat4(1)));
+    scene.items.push_back(item(nullptr, nullptr, glm::mat4(1)));
+    glm::mat4 nan(1.0f);
+    nan[3][0] = std::nanf("");
+    auto box = make_box({1, 1, 1});
+    scene.items.push_back(item(box.get(), nullptr, nan));
+    scene.particles.push_back(nullptr);
+    auto img = draw();
+    EXPECT_TRUE(img);
+    RenderEnv::get().renderer->render(scene, cam, 0, -5, RenderEnv::get().target->fbo());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(RendererGl, SkinnedVerticesFollowTheirBone) {
+    auto plane = make_plane(2.0f);
+    Surface& s = plane->surfaces[0];
+    s.bones.assign(4, glm::ivec4(1, 0, 0, 0));
+    s.weights.assign(4, glm::vec4(1, 0, 0, 0));
+    plane->mark_dirty();
+    auto m = std::make_shared<StandardMaterial>();
+    m->unshaded = true;
+    m->albedo = {1, 1, 1, 1};
+    glm::mat4 bones[2] = {glm::mat4(1), glm::translate(glm::mat4(1), {3, 0, 0})};
+    DrawItem d = item(plane.get(), m.get(), glm::mat4(1));
+    d.bone_matrices = bones;
+    d.bone_count = 2;
+    scene.items.push_back(d);
+    auto img = draw();
+    EXPECT_GT(luma(at(img, {3, 0, 0})), 0.9f);
+    EXPECT_LT(luma(at(img, {0, 0, 0})), 0.5f);  // background where the rest pose was
+}
+
+TEST_F(RendererGl, LocalLightsReachOnlyTheirRangeAndLayers) {
+    scene.env.ambient_energy = 0.0f;
+    auto plane = make_plane(20.0f);
+    auto m = std::make_shared<StandardMaterial>();
+    m->albedo = {1, 1, 1, 1};
+    scene.items.push_back(item(plane.get(), m.get(), glm::mat4(1)));
+    DrawItem other = item(plane.get(), m.get(), glm::translate(glm::mat4(1), {0, 0.01f, 0}) * glm::scale(glm::mat4(1), {0.1f, 1, 0.1f}));
+    other.layers = 2;  // a small patch on a layer the light ignores
+    scene.items.push_back(other);
+    LightData l;
+    l.type = LightData::Omni;
+    l.world = glm::translate(glm::mat4(1), {2, 1, 0});
+    l.energy = 2.0f;
+    l.range = 3.0f;
+    l.cull_mask = 1;
+    scene.lights.push_back(l);
+    auto img = draw();
+    EXPECT_GT(luma(at(img, {2, 0, 0})), 0.3f);
+    EXPECT_LT(luma(at(img, {-4, 0, 0})), 0.01f);   // out of range
+    EXPECT_LT(luma(at(img, {0, 0, 0})), 0.05f);    // patch on layer 2: unlit
+    EXPECT_GT(luma(at(img, {1.4f, 0, 0})), 0.1f);  // same distance on layer 1: lit
+}
+
+TEST_F(RendererGl, GlowSpillsAroundBrightEmission) {
+    auto box = make_box({1, 1, 1});
+    auto m = std::make_shared<StandardMaterial>();
+    m->albedo = {0, 0, 0, 1};
+    m->emission_enabled = true;
+    m->emission = {1, 0.5f, 0.2f};
+    m->emission_energy = 4.0f;
+    scene.items.push_back(item(box.get(), m.get(), glm::mat4(1)));
+    scene.env.background = {0, 0, 0, 1};
+    auto plain = draw();
+    scene.env.glow = true;
+    scene.env.glow_intensity = 0.8f;
+    scene.env.glow_hdr_threshold = 1.0f;
+    auto glowing = draw();
+    glm::vec3 beside(1.3f, 0.5f, 0);
+    EXPECT_LT(luma(at(plain, beside)), 0.01f);
+    EXPECT_GT(luma(at(glowing, beside)), 0.03f);
+}
+
+TEST_F(RendererGl, LargeMeshesAreCulledPieceByPiece) {
+    // 200 x 200 m grid of 1 m quads (80 000 triangles) seen from low down at one corner.
+    auto grid = std::make_shared<Mesh>();
+    Surface s;
+    const int n = 200;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) {
+            s.positions.push_back({float(x) - 100.0f, 0.0f, float(z) - 100.0f});
+            s.normals.push_back({0, 1, 0});
+        }
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            uint32_t a = uint32_t(z * (n + 1) + x), b = a + 1, c = a + uint32_t(n + 1), d = c + 1;
+            s.indices.insert(s.indices.end(), {a, c, d, a, d, b});
+        }
+    grid->surfaces.push_back(std::move(s));
+    grid->mark_dirty();
+    auto m = std::make_shared<StandardMaterial>();
+    m->unshaded = true;
+    m->albedo = {0, 1, 0, 1};
+    scene.items.push_back(item(grid.get(), m.get(), glm::mat4(1)));
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(-95, 3, -95), glm::vec3(-85, 0, -85), glm::vec3(0, 1, 0)));
+    cam.far_z = 30.0f;  // the view reaches only the pieces near the corner
+    auto img = draw();
+    FrameStats st = RenderEnv::get().renderer->stats();
+    EXPECT_GT(st.primitives, 0);
+    EXPECT_LT(st.primitives, 80000 / 2);
+    EXPECT_GT(img->get_pixel(W / 2, H - 5).g, 0.95f);  // still drawn where seen
+    EXPECT_GT(img->get_pixel(5, H - 5).g, 0.95f);
+}
+
+// ---------------------------------------------------------------- pure helpers
+
+TEST(CameraData, ProjectAndRayAgree) {
+    CameraData cam;
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(1, 2, 5), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0)));
+    cam.fov_y_deg = 70;
+    glm::vec2 vp(1280, 720);
+    const glm::vec3 pts[] = {{0, 0, 0}, {1, 1, -2}, {-3, 0.5f, 1}};
+    for (const auto& p : pts) {
+        glm::vec2 s = cam.project(p, vp);
+        Ray r = cam.ray(s, vp);
+        glm::vec3 to = glm::normalize(p - r.origin);
+        EXPECT_GT(glm::dot(to, r.dir), 0.99999f);
+    }
+    // Centre of the screen looks straight ahead; screen y grows downward.
+    Ray c = cam.ray(vp * 0.5f, vp);
+    EXPECT_GT(glm::dot(c.dir, glm::normalize(-cam.position())), 0.9999f);
+    EXPECT_LT(cam.project({0, 3, 0}, vp).y, cam.project({0, -3, 0}, vp).y);
+}
+
+ParticleEmitterParams ember_params() {
+    ParticleEmitterParams p;
+    p.amount = 40;
+    p.lifetime = 4.5f;
+    p.preprocess = 3.0f;
+    p.randomness = 0.9f;
+    p.box_extents = {30, 4, 10};
+    p.direction = {0.1f, 1, 0};
+    p.spread_deg = 40;
+    p.gravity = {0.2f, 0.35f, 0};
+    p.initial_velocity = 1.2f;
+    p.velocity_random = 1.0f;
+    p.scale = 0.35f;
+    p.scale_random = 0.6f;
+    p.color_ramp = {{0.0f, {1, 0.65f, 0.25f, 0}}, {0.2f, {1, 0.72f, 0.32f, 0.9f}}, {1.0f, {1, 0.45f, 0.15f, 0}}};
+    p.seed = 7;
+    return p;
+}
+
+TEST(Particles, SameSeedSameStateWhateverTheFrameSteps) {
+    glm::mat4 world = glm::translate(glm::mat4(1), {0, 1, -10});
+    ParticleSystem a(ember_params()), b(ember_params());
+    a.update(0.0f, world);
+    for (int i = 0; i < 60; ++i) a.update(1.0f / 60.0f, world);
+    b.update(0.0f, world);
+    for (int i = 0; i < 4; ++i) b.update(0.25f, world);
+    ASSERT_EQ(a.particles().size(), b.particles().size());
+    ASSERT_FALSE(a.particles().empty());
+    for (size_t i = 0; i < a.particles().size(); ++i)
+        EXPECT_LT(glm::distance(a.particles()[i].position, b.particles()[i].position), 1e-3f);
+}
+
+TEST(Particles, PreprocessSpreadsParticlesOverTheBoxAtOnce) {
+    ParticleSystem ps(ember_params());
+    glm::mat4 world = glm::translate(glm::mat4(1), {0, 1, -10});
+    ps.update(0.0f, world);
+    EXPECT_GT(ps.particles().size(), 20u);
+    const Aabb& b = ps.bounds();
+    EXPECT_GT(b.size.x, 30.0f);  // spread over most of the 60 m box
+    for (const auto& p : ps.particles()) {
+        EXPECT_GE(p.position.x, -31.0f);
+        EXPECT_LE(p.position.x, 31.0f);
+    }
+}
+
+TEST(Particles, RampFadesInAndOutAndMultipliesBase) {
+    ParticleEmitterParams p = ember_params();
+    p.base_color = {0.5f, 1, 1, 1};
+    ParticleSystem ps(p);
+    struct Case { float t; glm::vec4 want; };
+    const Case cases[] = {
+        {0.0f, {0.5f, 0.65f, 0.25f, 0.0f}},
+        {0.2f, {0.5f, 0.72f, 0.32f, 0.9f}},
+        {0.6f, {0.5f, 0.585f, 0.235f, 0.45f}},
+        {1.0f, {0.5f, 0.45f, 0.15f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        glm::vec4 got = ps.color_at(c.t);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.want[k], 1e-4f) << "t=" << c.t << " k=" << k;
+    }
+}
+
+TEST(Particles, StoppingEmissionLetsTheLastOnesDie) {
+    ParticleSystem ps(ember_params());
+    glm::mat4 world(1.0f);
+    ps.update(0.0f, world);
+    ps.params.emitting = false;
+    for (int i = 0; i < 50; ++i) ps.update(0.1f, world);
+    EXPECT_TRUE(ps.particles().empty());
+}
+
+TEST(Particles, BadParamsAreSafe) {
+    ParticleEmitterParams p;
+    p.amount = -5;
+    p.lifetime = std::nanf("");
+    p.direction = {0, 0, 0};
+    ParticleSystem ps(p);
+    ps.update(std::nanf(""), glm::mat4(1));
+    ps.update(-1.0f, glm::mat4(1));
+    EXPECT_TRUE(ps.particles().empty());
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <epoxy/gl.h>
 #include "platform/gfx2d/glyph_atlas.h"
+#include "platform/gfx2d/image_atlas.h"
 #include "platform/gl_context.h"
 
 namespace plat {
@@ -39,7 +40,9 @@ float variant_cost(unsigned mask) {
 }
 constexpr float kDrawCost = 20000.f;
 
-const char* kVertSrc = R"(#version 330 core
+// Outputs that a variant does not read are left out: llvmpipe sets up every varying of
+// every triangle on the calling thread.
+const char* kVertBody = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_local;
 layout(location = 2) in vec4 a_color;
@@ -51,14 +54,18 @@ layout(location = 7) in vec4 a_iradius;
 uniform vec2 u_fb;
 out vec2 v_local;
 flat out vec4 v_color;
-flat out vec4 v_bcolor;
 flat out vec4 v_shape;
+#if HAS_BOX || HAS_SHADOW
+flat out vec4 v_bcolor;
 flat out vec4 v_radius;
 flat out vec4 v_inner;
 flat out vec4 v_iradius;
+#endif
 void main() {
-    v_local = a_local; v_color = a_color; v_bcolor = a_bcolor;
-    v_shape = a_shape; v_radius = a_radius; v_inner = a_inner; v_iradius = a_iradius;
+    v_local = a_local; v_color = a_color; v_shape = a_shape;
+#if HAS_BOX || HAS_SHADOW
+    v_bcolor = a_bcolor; v_radius = a_radius; v_inner = a_inner; v_iradius = a_iradius;
+#endif
     gl_Position = vec4(a_pos.x / u_fb.x * 2.0 - 1.0, 1.0 - a_pos.y / u_fb.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -68,11 +75,13 @@ void main() {
 const char* kFragBody = R"(
 in vec2 v_local;
 flat in vec4 v_color;
-flat in vec4 v_bcolor;
 flat in vec4 v_shape;    // half size x, y; path; shadow softness
+#if HAS_BOX || HAS_SHADOW
+flat in vec4 v_bcolor;
 flat in vec4 v_radius;
 flat in vec4 v_inner;    // second box: centre offset, half size
 flat in vec4 v_iradius;
+#endif
 uniform sampler2D u_tex;
 uniform sampler2D u_atlas;
 out vec4 o_color;
@@ -206,18 +215,19 @@ void plain_band(glm::vec2 a, glm::vec2 b, const float* rad, const float* inset, 
     else { h0 = t0; h1 = t1; }
 }
 
-std::string frag_source(unsigned mask) {
+std::string shader_source(unsigned mask, const char* body) {
     std::string s = "#version 330 core\n";
     s += "#define HAS_TEX " + std::to_string((mask & kBitTex) ? 1 : 0) + "\n";
     s += "#define HAS_GLYPH " + std::to_string((mask & kBitGlyph) ? 1 : 0) + "\n";
     s += "#define HAS_BOX " + std::to_string((mask & kBitBox) ? 1 : 0) + "\n";
     s += "#define HAS_SHADOW " + std::to_string((mask & kBitShadow) ? 1 : 0) + "\n";
-    return s + kFragBody;
+    return s + body;
 }
 
 GLuint link_program(unsigned mask) {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertSrc);
-    std::string fsrc = frag_source(mask);
+    std::string vsrc = shader_source(mask, kVertBody);
+    GLuint vs = compile(GL_VERTEX_SHADER, vsrc.c_str());
+    std::string fsrc = shader_source(mask, kFragBody);
     GLuint fs = compile(GL_FRAGMENT_SHADER, fsrc.c_str());
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
@@ -477,13 +487,20 @@ void Canvas2D::rect(glm::vec2 pos, glm::vec2 size, glm::vec4 color) {
 void Canvas2D::texture(glm::vec2 pos, glm::vec2 size, Texture* tex, glm::vec4 uv, glm::vec4 modulate, bool flip_v) {
     modulate = tinted(modulate);
     if (!tex || !(size.x > 0 && size.y > 0) || modulate.a <= 0) return;
-    unsigned id = tex->gl_id();
+    unsigned id = 0;
+    glm::vec4 sub(0, 0, 1, 1);
+    // Small clamped images share atlas pages, so rows of labels and icons batch together.
+    bool atlased = ready() && !tex->repeat && tex->filter && !tex->mipmaps && !tex->srgb && tex->image() &&
+                   ImageAtlas::get().lookup(tex->image(), id, sub);
+    if (!atlased) id = tex->gl_id();
     if (id == 0 && ready()) return;   // nothing uploaded: nothing to show
     batch_for(id, -1, false);
     glm::vec2 a = px(pos), b = px(pos + size);
     begin_prim(kTex, (b.x - a.x) * (b.y - a.y));
     float u0 = uv.x, u1 = uv.x + uv.z, v0 = uv.y, v1 = uv.y + uv.w;
     if (flip_v) { v0 = 1.f - v0; v1 = 1.f - v1; }
+    u0 = sub.x + u0 * sub.z; u1 = sub.x + u1 * sub.z;
+    v0 = sub.y + v0 * sub.w; v1 = sub.y + v1 * sub.w;
     const glm::vec2 corner[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
     const glm::vec2 tc[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     uint32_t i0 = uint32_t(verts_.size());
@@ -518,16 +535,17 @@ void Canvas2D::sdf_quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 center, glm::vec2 
     add_quad(i0, i0 + 1, i0 + 2, i0 + 3);
 }
 
-// Distance shading costs far more than a flat fill on a software rasteriser, so boxes
+// Distance shading costs more than a flat fill on a software rasteriser, so big boxes
 // get it only on the rim strips around a hole [h0, h1], which is either filled flat
-// (fill_hole) or left empty.
+// (fill_hole, usually drawn by the cheap shader) or left empty.
 void Canvas2D::sdf_box(glm::vec2 c, glm::vec2 half, const float* rad, glm::vec4 fill, glm::vec4 bc, int mode,
                        float soft, const Inner& inner, glm::vec2 h0, glm::vec2 h1, bool fill_hole) {
     glm::vec2 o0 = c - half - glm::vec2(soft + 1.f), o1 = c + half + glm::vec2(soft + 1.f);
     h0 = glm::vec2(std::max(h0.x, o0.x), std::max(h0.y, o0.y));
     h1 = glm::vec2(std::min(h1.x, o1.x), std::min(h1.y, o1.y));
     glm::vec2 hs = h1 - h0;
-    if (hs.x < 4.f || hs.y < 4.f || hs.x * hs.y < 1500.f) {   // splitting costs triangles; only worth it for big holes
+        // Thin rim strips waste most of llvmpipe's 4x4 pixel blocks, so only big holes pay off.
+    if (hs.x < 32.f || hs.y < 32.f || hs.x * hs.y < 30000.f) {
         sdf_quad(o0, o1, c, half, rad, fill, bc, mode, soft, inner);
         return;
     }
@@ -774,7 +792,6 @@ void Canvas2D::flush() {
             glDrawElements(GL_TRIANGLES, GLsizei(end - first), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(size_t(first) * sizeof(uint32_t)));
             ++draw_calls_;
-            if (getenv("CDBG")) { float ar = 0; for (auto& pp : prims_) if (pp.first >= first && pp.first < end) ar += pp.area; fprintf(stderr, "draw mask %u idx %u area %.0f\n", mask, end - first, ar); }
         };
         for (size_t i = 0; i < batches_.size(); ++i) {
             const Batch& b = batches_[i];

@@ -53,6 +53,45 @@ void attrib(unsigned loc, int n, GLenum type, bool norm, size_t stride, size_t o
     glVertexAttribPointer(loc, n, type, norm ? GL_TRUE : GL_FALSE, GLsizei(stride), reinterpret_cast<const void*>(off));
 }
 
+// Triangles of big surfaces are regrouped by a grid over the two widest axes.
+constexpr size_t kChunkTriangles = 6000;
+
+Aabb box_of(const glm::vec3& lo, const glm::vec3& hi) { return Aabb{lo, hi - lo}; }
+
+void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g) {
+    size_t tris = idx.size() / 3;
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (uint32_t i : idx) { lo = glm::min(lo, s.positions[i]); hi = glm::max(hi, s.positions[i]); }
+    glm::vec3 ext = hi - lo;
+    int a0 = 0, a1 = 2;  // two widest axes
+    if (ext.y > ext.x && ext.y > ext.z) { a0 = 1; a1 = ext.x > ext.z ? 0 : 2; }
+    else if (ext.y > std::min(ext.x, ext.z)) { a0 = ext.x > ext.z ? 0 : 2; a1 = 1; }
+    int n = std::clamp(int(std::lround(std::sqrt(double(tris) / double(kChunkTriangles)))), 2, 6);
+    auto cell = [&](float v, int axis) {
+        float e = ext[axis];
+        if (!(e > 0.0f)) return 0;
+        return std::clamp(int((v - lo[axis]) / e * float(n)), 0, n - 1);
+    };
+    std::vector<std::vector<uint32_t>> bins(size_t(n * n));
+    for (size_t t = 0; t < tris; ++t) {
+        glm::vec3 c = (s.positions[idx[t * 3]] + s.positions[idx[t * 3 + 1]] + s.positions[idx[t * 3 + 2]]) / 3.0f;
+        auto& b = bins[size_t(cell(c[a0], a0) * n + cell(c[a1], a1))];
+        b.insert(b.end(), idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
+    }
+    idx.clear();
+    for (auto& b : bins) {
+        if (b.empty()) continue;
+        GpuSurface c;
+        c.first = int(idx.size());
+        c.count = int(b.size());
+        glm::vec3 clo(std::numeric_limits<float>::max()), chi(-std::numeric_limits<float>::max());
+        for (uint32_t i : b) { clo = glm::min(clo, s.positions[i]); chi = glm::max(chi, s.positions[i]); }
+        c.bounds = box_of(clo, chi);
+        idx.insert(idx.end(), b.begin(), b.end());
+        g.chunks.push_back(c);
+    }
+}
+
 } // namespace
 
 GpuCache::~GpuCache() { clear(); }
@@ -87,9 +126,14 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out) {
         GpuSurface g;
         const size_t nv = s.positions.size();
         g.vertex_count = int(nv);
+        glm::vec3 slo(std::numeric_limits<float>::max()), shi(-std::numeric_limits<float>::max());
         for (const auto& p : s.positions) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
-            lo = glm::min(lo, p); hi = glm::max(hi, p); any = true;
+            slo = glm::min(slo, p); shi = glm::max(shi, p);
+        }
+        if (slo.x <= shi.x) {
+            g.bounds = box_of(slo, shi);
+            lo = glm::min(lo, slo); hi = glm::max(hi, shi); any = true;
         }
         g.skinned = s.bones.size() == nv && s.weights.size() == nv && nv > 0;
 
@@ -103,10 +147,17 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out) {
                 idx.push_back(a); idx.push_back(b); idx.push_back(c);
             }
             g.indexed = true;
-            g.count = int(idx.size());
-        } else {
-            g.count = int(nv / 3 * 3);
+        } else if (nv / 3 > kChunkTriangles && !g.skinned) {
+            idx.resize(nv / 3 * 3);
+            for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint32_t(i);
+            g.indexed = true;
         }
+        if (g.indexed && idx.size() / 3 > kChunkTriangles && !g.skinned && any) {
+            bool finite = true;
+            for (const auto& p : s.positions) finite = finite && std::isfinite(p.x + p.y + p.z);
+            if (finite) chunk_indices(s, idx, g);
+        }
+        g.count = g.indexed ? int(idx.size()) : int(nv / 3 * 3);
         if (nv == 0 || g.count == 0) { g.count = 0; out.surfaces.push_back(g); continue; }
 
         glGenVertexArrays(1, &g.vao);
@@ -160,6 +211,10 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out) {
             }
         }
         glBindVertexArray(0);
+        for (auto& c : g.chunks) {
+            c.vao = g.vao; c.vbo = g.vbo; c.ibo = g.ibo;
+            c.indexed = true; c.index16 = g.index16; c.vertex_count = g.vertex_count;
+        }
         out.surfaces.push_back(g);
     }
     out.bounds = any ? Aabb{lo, hi - lo} : Aabb{};

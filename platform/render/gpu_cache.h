@@ -17,11 +17,16 @@ enum VertexAttrib : unsigned {
 
 struct GpuSurface {
     unsigned vao = 0, vbo = 0, ibo = 0;
+    int first = 0;               // first index (or vertex) to draw
     int count = 0;               // vertices to draw (index count when indexed)
     int vertex_count = 0;
     bool indexed = false;
     bool index16 = false;
     bool skinned = false;        // has bone indices and weights
+    Aabb bounds;                 // mesh space
+    // Large static surfaces are cut into spatial pieces (sharing these buffers) so culling
+    // and shadow splits can skip the parts out of view. Empty for small or skinned ones.
+    std::vector<GpuSurface> chunks;
 };
 
 struct GpuMesh {

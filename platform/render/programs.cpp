@@ -370,34 +370,29 @@ void main() {
 }
 )GLSL";
 
-const char* kBrightFs = R"GLSL(
+// Glow: a 4 x 4 grid of bilinear taps, gaussian weighted. The first pass thresholds each
+// tap before averaging (and downsamples), the second widens the blur. Few passes matter more
+// than few taps on a software rasteriser: each pass is a flush.
+const char* kGlowFs = R"GLSL(
 in vec2 v_uv;
 out vec4 plat_frag;
 uniform sampler2D u_src;
-uniform vec2 u_texel;     // source texel size
+uniform vec2 u_texel;     // tap spacing in source uv
 uniform vec2 u_thr_bloom; // threshold, bloom share
 void main() {
-    // Four bilinear taps cover a 4x4 block of the full-size image.
-    vec3 c = texture(u_src, v_uv + u_texel * vec2(-1.0, -1.0)).rgb
-           + texture(u_src, v_uv + u_texel * vec2( 1.0, -1.0)).rgb
-           + texture(u_src, v_uv + u_texel * vec2(-1.0,  1.0)).rgb
-           + texture(u_src, v_uv + u_texel * vec2( 1.0,  1.0)).rgb;
-    c *= 0.25;
-    // Stored at half scale: the glow buffers are 8-bit.
-    plat_frag = vec4((max(c - vec3(u_thr_bloom.x), vec3(0.0)) + c * u_thr_bloom.y) * 0.5, 1.0);
-}
-)GLSL";
-
-const char* kBlurFs = R"GLSL(
-in vec2 v_uv;
-out vec4 plat_frag;
-uniform sampler2D u_src;
-uniform vec2 u_step;      // texel size * direction * spread
-void main() {
-    vec3 c = texture(u_src, v_uv).rgb * 0.227027;
-    c += (texture(u_src, v_uv + u_step * 1.384615).rgb + texture(u_src, v_uv - u_step * 1.384615).rgb) * 0.316216;
-    c += (texture(u_src, v_uv + u_step * 3.230769).rgb + texture(u_src, v_uv - u_step * 3.230769).rgb) * 0.070270;
-    plat_frag = vec4(c, 1.0);
+    vec3 acc = vec3(0.0);
+    const float w[4] = float[4](0.32, 0.88, 0.88, 0.32);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            vec3 c = texture(u_src, v_uv + u_texel * vec2(float(x) - 1.5, float(y) - 1.5)).rgb;
+#ifdef THRESHOLD
+            // Stored at half scale: the glow buffers are 8-bit.
+            c = (max(c - vec3(u_thr_bloom.x), vec3(0.0)) + c * u_thr_bloom.y) * 0.5;
+#endif
+            acc += c * (w[x] * w[y]);
+        }
+    }
+    plat_frag = vec4(acc / 5.76, 1.0);
 }
 )GLSL";
 
@@ -520,6 +515,8 @@ void ProgramCache::clear() {
     if (gl_available())
         for (auto& [k, p] : map_) if (p->id) glDeleteProgram(p->id);
     map_.clear();
+    standard_.clear();
+    custom_.clear();
 }
 
 Program* ProgramCache::build(const std::string& key, const std::string& vs, const std::string& fs,
@@ -596,15 +593,27 @@ Program* ProgramCache::build(const std::string& key, const std::string& vs, cons
 }
 
 Program* ProgramCache::standard(uint32_t features) {
+    if (auto it = standard_.find(features); it != standard_.end()) return it->second;
     std::string key = "std:" + std::to_string(features);
     if (auto it = map_.find(key); it != map_.end()) return it->second.get();
     std::string head = "#version 330 core\n" + defines_for(features);
     std::string vs = head + kCommon + kVertexHead + kVertexMain;
     std::string fs = head + kCommon + kFragHead + kFragMain;
-    return build(key, vs, fs, "standard", false);
+    Program* p = build(key, vs, fs, "standard", false);
+    standard_[features] = p;
+    return p;
 }
 
 Program* ProgramCache::custom(const ShaderProgramSource& src, uint32_t features) {
+    // Sources are treated as immutable: edit a program by making a new ShaderProgramSource.
+    CustomKey ck{&src, src.code.size(), src.vertex_code.size(), src.custom_light, features};
+    if (auto it = custom_.find(ck); it != custom_.end()) return it->second;
+    Program* found = custom_uncached(src, features);
+    custom_[ck] = found;
+    return found;
+}
+
+Program* ProgramCache::custom_uncached(const ShaderProgramSource& src, uint32_t features) {
     size_t h = std::hash<std::string>{}(src.code) ^ (std::hash<std::string>{}(src.vertex_code) * 31u) ^ (src.custom_light ? 0x9e37u : 0u);
     std::string key = "cus:" + std::to_string(h) + ":" + std::to_string(features) + ":" + std::to_string(src.code.size());
     if (auto it = map_.find(key); it != map_.end()) return it->second->ok ? it->second.get() : nullptr;
@@ -626,8 +635,8 @@ Program* ProgramCache::post(PostKind kind) {
     std::string head = "#version 330 core\n";
     std::string vs, fs;
     switch (kind) {
-    case PostKind::Bright: vs = head + kFullscreenVs; fs = head + kBrightFs; break;
-    case PostKind::Blur: vs = head + kFullscreenVs; fs = head + kBlurFs; break;
+    case PostKind::Bright: vs = head + kFullscreenVs; fs = head + "#define THRESHOLD\n" + kGlowFs; break;
+    case PostKind::Blur: vs = head + kFullscreenVs; fs = head + kGlowFs; break;
     case PostKind::Composite: vs = head + kFullscreenVs; fs = head + kCommon + kCompositeFs; break;
     case PostKind::Particles: vs = head + kCommon + kParticleVs; fs = head + kCommon + kParticleFs; break;
     case PostKind::ParticlesTex:

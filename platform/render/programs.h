@@ -59,8 +59,24 @@ public:
     void clear();
 
 private:
+    Program* custom_uncached(const ShaderProgramSource& src, uint32_t features);
     Program* build(const std::string& key, const std::string& vs, const std::string& fs, const std::string& label, bool custom);
     std::unordered_map<std::string, std::unique_ptr<Program>> map_;
+    // Fast lookups in front of map_ (which is keyed by full source identity).
+    std::unordered_map<uint32_t, Program*> standard_;
+    struct CustomKey {
+        const ShaderProgramSource* src; size_t code_size, vertex_size; bool custom_light; uint32_t features;
+        bool operator==(const CustomKey& o) const {
+            return src == o.src && code_size == o.code_size && vertex_size == o.vertex_size &&
+                   custom_light == o.custom_light && features == o.features;
+        }
+    };
+    struct CustomKeyHash {
+        size_t operator()(const CustomKey& k) const {
+            return std::hash<const void*>{}(k.src) ^ (k.code_size * 0x9e3779b97f4a7c15ull) ^ (size_t(k.features) << 7) ^ k.vertex_size;
+        }
+    };
+    std::unordered_map<CustomKey, Program*, CustomKeyHash> custom_;
 };
 
 // Frame uniform block, std140 (binding 0).

@@ -146,6 +146,10 @@ struct Renderer::Impl {
         uint32_t light_sig;
         bool mirrored;
         bool skinned;
+        // Resolved once per frame: program and the material it actually draws with.
+        mutable Program* depth_prog = nullptr;
+        mutable const Material* depth_mat = nullptr;
+        mutable bool depth_done = false;
     };
     std::vector<Entry> entries;
 
@@ -161,7 +165,6 @@ struct Renderer::Impl {
         float dist;
     };
     std::vector<glm::mat4> instances;
-    std::vector<Cmd> cmds;
 
     bool init();
     void shutdown();
@@ -337,8 +340,9 @@ void Renderer::Impl::gather_lights(const RenderScene& sc, const CameraData&) {
         for (const auto& l : sc.lights)
             if (l.type == LightData::Directional && l.energy > 0.0f) { first = &l; break; }
     if (first) add(*first);
+    bool sun_in_slot0 = sun && lights.size() == 1;
     for (const auto& l : sc.lights) if (&l != first) add(l);
-    if (sun && !lights.empty()) {
+    if (sun_in_slot0) {
         sun_shadow = true;
         splits = sun->shadow_splits >= 4 ? 4 : 2;
         blend_splits = sun->blend_splits;
@@ -504,6 +508,16 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
             if (gs.count <= 0) continue;
             const Material* m = it.override ? it.override : it.mesh->surfaces[si].material.get();
             if (!m) m = &default_material();
+            if (!gs.chunks.empty() && !skinned && !it.sky) {
+                for (const GpuSurface& ch : gs.chunks) {
+                    glm::vec3 clo, chi;
+                    world_box(ch.bounds, world, clo, chi);
+                    float cd = box_distance(cpos, clo, chi);
+                    if (cd <= 0.0f) cd = 1e9f;
+                    entries.push_back(Entry{&it, &ch, m, world, clo, chi, cd, sig, mirrored, false});
+                }
+                continue;
+            }
             entries.push_back(Entry{&it, &gs, m, world, lo, hi, dist, sig, mirrored, skinned && gs.skinned});
         }
     }
@@ -640,10 +654,13 @@ void Renderer::Impl::draw(const Cmd& c, uint64_t vp_token, const glm::mat4* dept
                               reinterpret_cast<const void*>(size_t(c.first) * sizeof(glm::mat4) + size_t(i) * sizeof(glm::vec4)));
         glVertexAttribDivisor(loc, 1);
     }
-    if (c.surf->indexed)
-        glDrawElementsInstanced(GL_TRIANGLES, c.surf->count, c.surf->index16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr, c.count);
-    else
-        glDrawArraysInstanced(GL_TRIANGLES, 0, c.surf->count, c.count);
+    if (c.surf->indexed) {
+        size_t isz = c.surf->index16 ? 2 : 4;
+        glDrawElementsInstanced(GL_TRIANGLES, c.surf->count, c.surf->index16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(size_t(c.surf->first) * isz), c.count);
+    } else {
+        glDrawArraysInstanced(GL_TRIANGLES, c.surf->first, c.surf->count, c.count);
+    }
     stats.draw_calls++;
     stats.vertices += int64_t(c.surf->count) * c.count;
     stats.primitives += int64_t(c.surf->count / 3) * c.count;
@@ -665,6 +682,7 @@ void Renderer::Impl::draw_particles(const RenderScene& sc, const CameraData& cam
             data[i] = PInst{{q.position.x, q.position.y, q.position.z, q.size}, {q.color.r, q.color.g, q.color.b, q.color.a}, q.rotation};
         }
         const TextureRef& tex = ps.params.texture;
+        glActiveTexture(GL_TEXTURE0 + kUnitAlbedo);  // a first upload binds on the active unit
         unsigned tid = tex ? tex->gl_id() : 0;
         PostKind kind = tid ? (tex->srgb ? PostKind::ParticlesTex : PostKind::ParticlesTexRaw) : PostKind::Particles;
         Program* p = programs.post(kind);
@@ -710,6 +728,9 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     prof(nullptr);
     stats = FrameStats{};
     if (!ok || w <= 0 || h <= 0) return;
+    glDisable(GL_FRAMEBUFFER_SRGB);  // we encode sRGB ourselves
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
     w = std::min(w, 16384); h = std::min(h, 16384);
     ++frame;
     glm::vec2 vp{float(w), float(h)};
@@ -744,7 +765,6 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
 
     // ---- Build command lists: shadow splits first, then the main view; one upload.
     instances.clear();
-    cmds.clear();
     struct GroupKey {
         Program* prog; const Material* mat; const GpuSurface* surf; uint32_t sig; bool mirrored;
         bool operator==(const GroupKey& o) const {
@@ -777,7 +797,7 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
         gindex.clear();
     };
     auto add_to_group = [&](const Entry& e, Program* p, const Material* m, uint32_t sig, float dist, bool depth) {
-        bool two = m->two_sided;
+        bool two = e.mat->two_sided;  // the item's own material, even when a stand-in program draws it
         Cmd c{p, m, e.surf, sig, 0, 0, nullptr, 0, e.mirrored, two, false, false, m->depth_write, dist};
         if (e.skinned) {
             c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count;
@@ -816,10 +836,13 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
                 glm::vec3 lo = lc - le, hi = lc + le;
                 if (hi.x < sb.lo.x || lo.x > sb.hi.x || hi.y < sb.lo.y || lo.y > sb.hi.y) continue;
                 if (hi.z < sb.lo.z) continue;  // entirely beyond the receivers
-                const Material* m = e.mat;
-                Program* p = program_for(m, e, true);
-                if (!p) continue;
-                add_to_group(e, p, m, 0, -hi.z, true);
+                if (!e.depth_done) {
+                    e.depth_mat = e.mat;
+                    e.depth_prog = program_for(e.depth_mat, e, true);
+                    e.depth_done = true;
+                }
+                if (!e.depth_prog) continue;
+                add_to_group(e, e.depth_prog, e.depth_mat, 0, -hi.z, true);
             }
             flush_groups(shadow_cmds[s], false);
         }
@@ -926,37 +949,29 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     glBindVertexArray(fs_vao);
 
     prof("particles");
-    // ---- Glow at quarter size.
+    // ---- Glow at quarter size: threshold + downsample, then one wide blur.
     float glow = 0.0f;
     if (sc.env.glow && sc.env.glow_intensity > 0.0f) {
-        glow = sc.env.glow_intensity;
         Program* br = programs.post(PostKind::Bright);
         Program* bl = programs.post(PostKind::Blur);
         if (br && br->ok && bl && bl->ok) {
+            glow = sc.env.glow_intensity;
+            float spread = glm::clamp(sc.env.glow_strength, 0.1f, 4.0f);
             glViewport(0, 0, t.gw, t.gh);
             glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[0]);
             glUseProgram(br->id);
-            glUniform2f(glGetUniformLocation(br->id, "u_texel"), 1.0f / float(w), 1.0f / float(h));
+            glUniform2f(glGetUniformLocation(br->id, "u_texel"), 2.5f / float(w), 2.5f / float(h));
             glUniform2f(glGetUniformLocation(br->id, "u_thr_bloom"), std::max(0.0f, sc.env.glow_hdr_threshold),
                         glm::clamp(sc.env.glow_bloom, 0.0f, 1.0f));
             glActiveTexture(GL_TEXTURE0 + kUnitScene);
             glBindTexture(GL_TEXTURE_2D, t.color);
             glDrawArrays(GL_TRIANGLES, 0, 3);
-            stats.draw_calls++;
+            glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[1]);
             glUseProgram(bl->id);
-            int ls = glGetUniformLocation(bl->id, "u_step");
-            float spread = glm::clamp(sc.env.glow_strength, 0.1f, 4.0f) * 1.5f;
-            // One separable pass; every pass costs a flush on a software rasteriser.
-            for (int dir = 0; dir < 2; ++dir) {
-                int src = dir, dst = 1 - dir;
-                glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[dst]);
-                glBindTexture(GL_TEXTURE_2D, t.glow_tex[src]);
-                glUniform2f(ls, dir == 0 ? spread / float(t.gw) : 0.0f, dir == 1 ? spread / float(t.gh) : 0.0f);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                stats.draw_calls++;
-            }
-        } else {
-            glow = 0.0f;
+            glUniform2f(glGetUniformLocation(bl->id, "u_texel"), 3.0f * spread / float(t.gw), 3.0f * spread / float(t.gh));
+            glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            stats.draw_calls += 2;
         }
     }
 
@@ -972,11 +987,12 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
         glActiveTexture(GL_TEXTURE0 + kUnitScene);
         glBindTexture(GL_TEXTURE_2D, t.color);
         glActiveTexture(GL_TEXTURE0 + kUnitGlow);
-        glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
+        glBindTexture(GL_TEXTURE_2D, t.glow_tex[1]);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         stats.draw_calls++;
     }
     prof("composite");
+    glFrontFace(GL_CCW);
     glBindVertexArray(0);
     glUseProgram(0);
     glActiveTexture(GL_TEXTURE0);

@@ -5,6 +5,16 @@
 // Frame: shadow splits -> opaque (front to back, instanced) -> sky items -> transparent
 // (back to front) -> particles, all into a linear HDR buffer; then glow and a tonemap +
 // sRGB encode into the target framebuffer. Needs a current GL 3.3 core context.
+//
+// Colour: material, vertex, light and environment colours are authored display (sRGB)
+// values; lighting runs in linear; the default tonemap is a clamp, so unshaded colours come
+// out exactly as authored. Colour textures are decoded by GL when Texture::srgb is set and
+// in the shader otherwise. Render targets hold sRGB-encoded 8-bit colour.
+//
+// Performance notes (software rasteriser): every framebuffer switch is a flush, so a frame
+// is shadow atlas -> scene -> 2 small glow passes -> final pass. Repeated (mesh, surface,
+// material) draws become one instanced draw. Set PLAT_RENDER_PROFILE=1 to print per-phase
+// times (it inserts glFinish between phases, so totals run high).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -61,7 +71,8 @@ public:
     void shutdown();
     void render(const RenderScene& scene, const CameraData& camera, int w, int h,
                 unsigned target_fbo = 0, bool transparent_bg = false);
-    void set_shadow_map_size(int size); // 2048 or 1024 (others are clamped to those)
+    // 2048 or 1024 (others are clamped to those): the atlas edge; each split gets size / 2.
+    void set_shadow_map_size(int size);
     int shadow_map_size() const;
     FrameStats stats() const;      // of the last render() call
 

@@ -44,7 +44,8 @@
 //   which case samples arrive already linear (convert with linear_to_srgb() if mixing them
 //   with authored colours). Repeat/filter come from the Texture's own switches.
 //
-//   Diffuse model: Lambert, or Burley when the snippet contains `#define DIFFUSE_BURLEY`.
+//   Diffuse model: Lambert, or Burley when the fragment snippet has `#define DIFFUSE_BURLEY`
+//   (on a line of its own, anywhere in the snippet).
 //   Specular: GGX with Schlick fresnel, scaled by o.specular (F0 = 0.08 * specular,
 //   tinted by albedo as metallic grows).
 //
@@ -82,6 +83,9 @@
 //   };
 //   Uniforms used by the vertex snippet are declared in it; a name declared in both
 //   snippets must be declared identically.
+//   Example, lighting by the object's up axis (a terrain's "flat normal"):
+//       void vertex(inout VertexIn v) { v.custom.xyz = mat3(v.model) * vec3(0.0, 1.0, 0.0); }
+//       ... in surface(): o.normal = normalize(s.custom.xyz);
 //
 // BUILT-INS available in both snippets:
 //   TIME, CAMERA_POS, VIEW (world->camera), INV_VIEW, PROJECTION  (macros over the frame block)
@@ -93,10 +97,15 @@
 // is optimised away, and setting it is then ignored too. Uniform initialisers in the snippet
 // are the built-in defaults.
 //
-// COMPILE ERRORS: programs compile once per (source, variant) and are cached. A failure
-// prints one "[render] shader ..." line with the GL info log (line numbers count from the
-// snippet's first line, source 1 = fragment snippet, 2 = vertex snippet) and the material
-// draws as flat magenta from then on. Nothing crashes.
+// COMPILE ERRORS: programs compile once per (source, variant) and are cached; treat a
+// ShaderProgramSource as immutable (make a new one to change the code). A failure prints one
+// "[render] shader 'NAME' failed ..." line with the GL info log (line numbers count from the
+// snippet's own first line) and the material draws as flat unshaded magenta from then on.
+// Nothing crashes.
+//
+// SHADOW PASS: a custom program draws into the sun's shadow map only when it has a vertex
+// snippet or contains `discard` (surface() then runs there too); otherwise a plain depth
+// program stands in. Blended materials cast no shadow.
 //
 // SKY DOMES: set DrawItem::sky (drawn after the opaque world at the far plane, never clipped
 // by it, hidden behind anything else) and optionally DrawItem::follow_camera.

@@ -187,44 +187,46 @@ void BoxContainer::_layout_children() {
     }
 }
 
+namespace {
+struct GridSizes { std::vector<float> cw, rh; };
+GridSizes grid_sizes(const std::vector<Control*>& kids, int cols) {
+    int rows = int((kids.size() + size_t(cols) - 1) / size_t(cols));
+    GridSizes g{std::vector<float>(size_t(cols), 0), std::vector<float>(size_t(rows), 0)};
+    for (size_t i = 0; i < kids.size(); ++i) {
+        vec2 s = kids[i]->get_combined_minimum_size();
+        g.cw[i % size_t(cols)] = std::max(g.cw[i % size_t(cols)], s.x);
+        g.rh[i / size_t(cols)] = std::max(g.rh[i / size_t(cols)], s.y);
+    }
+    return g;
+}
+}
+
 vec2 GridContainer::get_minimum_size() const {
     auto kids = visible_child_controls(this);
     int cols = std::max(1, columns);
-    int rows = int((kids.size() + size_t(cols) - 1) / size_t(cols));
-    std::vector<float> cw(size_t(cols), 0), rh(size_t(rows), 0);
-    for (size_t i = 0; i < kids.size(); ++i) {
-        vec2 s = kids[i]->get_combined_minimum_size();
-        cw[i % size_t(cols)] = std::max(cw[i % size_t(cols)], s.x);
-        rh[i / size_t(cols)] = std::max(rh[i / size_t(cols)], s.y);
-    }
+    GridSizes g = grid_sizes(kids, cols);
     vec2 m(0);
-    for (float w : cw) m.x += w;
-    for (float h : rh) m.y += h;
-    if (cols > 1) m.x += h_separation * float(std::min<int>(cols, int(kids.size())) - 1);
-    if (rows > 1) m.y += v_separation * float(rows - 1);
+    for (float w : g.cw) m.x += w;
+    for (float h : g.rh) m.y += h;
+    if (cols > 1) m.x += h_separation * float(std::max(0, std::min<int>(cols, int(kids.size())) - 1));
+    if (g.rh.size() > 1) m.y += v_separation * float(g.rh.size() - 1);
     return m;
 }
 
 void GridContainer::_layout_children() {
     auto kids = visible_child_controls(this);
     int cols = std::max(1, columns);
-    int rows = int((kids.size() + size_t(cols) - 1) / size_t(cols));
-    std::vector<float> cw(size_t(cols), 0), rh(size_t(rows), 0);
-    for (size_t i = 0; i < kids.size(); ++i) {
-        vec2 s = kids[i]->get_combined_minimum_size();
-        cw[i % size_t(cols)] = std::max(cw[i % size_t(cols)], s.x);
-        rh[i / size_t(cols)] = std::max(rh[i / size_t(cols)], s.y);
-    }
+    GridSizes g = grid_sizes(kids, cols);
     float y = 0;
-    for (int r = 0; r < rows; ++r) {
+    for (size_t r = 0; r < g.rh.size(); ++r) {
         float x = 0;
-        for (int col = 0; col < cols; ++col) {
-            size_t i = size_t(r * cols + col);
+        for (size_t col = 0; col < size_t(cols); ++col) {
+            size_t i = r * size_t(cols) + col;
             if (i >= kids.size()) break;
-            kids[i]->set_rect_from_container(vec2(x, y), vec2(cw[size_t(col)], rh[size_t(r)]));
-            x += cw[size_t(col)] + h_separation;
+            kids[i]->set_rect_from_container(vec2(x, y), vec2(g.cw[col], g.rh[r]));
+            x += g.cw[col] + h_separation;
         }
-        y += rh[size_t(r)] + v_separation;
+        y += g.rh[r] + v_separation;
     }
 }
 

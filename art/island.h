@@ -1,0 +1,89 @@
+#pragma once
+// The island: its analytic ground and the sampled collision grid, the map builder, the sea
+// material, the vegetation (palms, olive and fig) and the huts and boulders.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+#include <glm/glm.hpp>
+#include "art/art.h"
+#include "art/maps.h"
+#include "platform/random.h"
+#include "shell/run_state.h"
+
+namespace game::Art {
+
+// ---- height field ----
+inline constexpr int SEG_TERRAIN = 96;
+inline constexpr int ISL_GRID_W = 513;     // samples per line of the collision grid
+inline constexpr int ISL_GRID_HALF = 256;  // world -> index offset
+
+struct IslandHill { float x, z, r, h; };
+inline constexpr std::array<IslandHill, 8> ISL_HILLS{{
+    {84.1f, 26.0f, 24.0f, 6.5f},  {42.9f, 54.1f, 24.0f, 5.0f},  {12.6f, 56.3f, 24.0f, 4.4f},
+    {-60.3f, 40.5f, 24.0f, 3.8f}, {-60.4f, 2.5f, 24.0f, 6.0f},  {-60.4f, -29.8f, 24.0f, 4.6f},
+    {-43.1f, -61.3f, 24.0f, 5.4f}, {67.8f, -16.1f, 24.0f, 4.2f},
+}};
+
+struct IslandRingSet {
+    std::vector<float> us;   // ring fractions of the coast radius, ascending
+    std::vector<float> crs;  // coast radius per segment
+    int seg = SEG_TERRAIN;
+};
+
+float _ang_d(float a, float b);
+float _coast_r(float a);
+// _island_h(x, z) is declared in art/art.h.
+// Grid height when an island has been built in this run, else the analytic height.
+float ground_h(float x, float z);
+// Bilinear lookup in a grid; coordinates off the grid (or NaN) are held on it.
+float grid_h(const TerrainGrid& g, float x, float z);
+float _isl_slope(float x, float z);
+glm::vec3 _isl_normal(float x, float z);
+float _tri_h(float x, float z, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
+IslandRingSet island_rings();
+float _polar_h(float x, float z, const std::vector<float>& us, const std::vector<float>& crs, int seg);
+
+void vquad(plat::MeshBuilder& st, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
+           const glm::vec4& ca, const glm::vec4& cb, const glm::vec4& cc, const glm::vec4& cd);
+void vquad_smooth(plat::MeshBuilder& st, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                  const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb, const glm::vec4& cc,
+                  const glm::vec4& cd);
+
+// The collision heights of the island (513 x 513), identical on every build; computed once.
+const std::vector<float>& island_grid_heights();
+
+// ---- map ----
+MapRecord build_island(int seed_val = 44);
+glm::vec4 _isl_col(const glm::vec3& p);
+using WaterCorner = std::pair<glm::vec3, float>;
+void _water_quad(plat::MeshBuilder& st, const WaterCorner& a, const WaterCorner& b, const WaterCorner& c,
+                 const WaterCorner& d);
+// Ground-layers value of the command line ("--layers=", default 3).
+float island_ground_layers();
+
+// ---- sea ----
+std::shared_ptr<plat::ShaderMaterial> water_material();
+
+// ---- vegetation ----
+glm::vec3 _frond_pt(const glm::vec3& top, const glm::vec3& dir, float length, float droop, float t);
+float _frond_w(float t);
+float _frond_notch(int boundary);
+void frond(plat::MeshBuilder& st, const glm::vec3& top, float ang, float length, float droop,
+           const glm::vec4& col_a, const glm::vec4& col_b);
+void vsphere_low(plat::MeshBuilder& st, const glm::vec3& center, float r, const glm::vec4& col, int rings, int seg);
+void palm2(plat::MeshBuilder& st, plat::MeshBuilder& fs, const glm::vec3& pos, float hgt, plat::Rng& rng);
+void olive_tree(plat::MeshBuilder& st, const glm::vec3& pos, float hgt, plat::Rng& rng);
+void fig_tree(plat::MeshBuilder& st, const glm::vec3& pos, float hgt, plat::Rng& rng);
+plat::MeshRef species_mesh(const std::string& kind, float hgt, uint64_t seed_v);
+std::shared_ptr<plat::ShaderMaterial> foliage_material();
+
+// ---- huts and boulders ----
+void roof_gable(plat::MeshBuilder& st, float cx, float cz, float w, float d, float y, float rise,
+                const glm::vec4& col);
+void hut(plat::MeshBuilder& st, float hx, float hz, float gy, float w, float d, float h, const glm::vec4& wood,
+         const glm::vec4& roof_col, plat::Rng& rng);
+void boulder(plat::MeshBuilder& st, float cx, float cz, float gy, float w, float h, float d, const glm::vec4& col,
+             plat::Rng& rng);
+
+} // namespace game::Art

@@ -1,0 +1,101 @@
+// Island build time, then frames of the island from above and from a player's eye height
+// with a 2-split sun shadow. Prints numbers and saves one PNG per view into shots/.
+// Run headless: SDL_VIDEODRIVER=offscreen.
+#include <cstdio>
+#include <cstdlib>
+#include <epoxy/gl.h>
+#include "art/island.h"
+#include "platform/app.h"
+#include "platform/os.h"
+#include "platform/scene_tree.h"
+#include "shell/game.h"
+
+using namespace plat;
+using namespace game;
+
+namespace {
+
+struct View {
+    const char* name;
+    vec3 eye, target;
+};
+
+} // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_DATA_HOME", "/tmp/zivra-bench", 1);
+    App app;
+    AppConfig cfg;
+    cfg.uncapped = true;
+    cfg.audio = false;
+    if (!app.init(cfg)) return 1;
+    set_cmdline_args({});
+    app.tree().root()->add_child(std::make_unique<Game>());
+
+    // The first build fills the height cache; the later ones are what a match or the lobby pays.
+    double t0 = SceneTree::now_ms();
+    MapRecord first = Art::build_island();
+    double cold = SceneTree::now_ms() - t0;
+    double warm = 0.0;
+    const int builds = 5;
+    for (int i = 0; i < builds; ++i) {
+        double a = SceneTree::now_ms();
+        MapRecord r = Art::build_island();
+        warm += SceneTree::now_ms() - a;
+    }
+    warm /= builds;
+    std::printf("BENCH island_build_ms cold=%.1f warm=%.1f\n", cold, warm);
+
+    auto* world = app.tree().root()->add<Node3D>("World");
+    world->add_child(std::move(first.node));
+    world->add_child(Art::make_env());
+    auto* sun = world->add_child(Art::make_sun());
+    sun->light.shadow_splits = 2;
+    sun->light.split_positions = {0.3f, 0.6f, 0.8f};
+    sun->light.max_distance = 90.0f;
+    if (getenv("ISLAND_BENCH_NOSHADOW")) sun->light.shadow = false;
+    if (const char* sm = getenv("ISLAND_BENCH_SHADOWMAP")) app.set_shadow_map_size(atoi(sm));
+    world->add_child(Art::make_sky());
+    // ISLAND_BENCH_HIDE=Sea,Foliage hides parts by name, to see what a frame pays for.
+    if (const char* hide = getenv("ISLAND_BENCH_HIDE")) {
+        std::string list = std::string(",") + hide + ",";
+        for (Object* o : world->find_child("Island", false)->children())
+            if (auto* n = dynamic_cast<Node3D*>(o); n && list.find("," + n->name() + ",") != std::string::npos)
+                n->visible = false;
+    }
+    if (const char* ns = getenv("ISLAND_BENCH_NOCAST")) {
+        std::string list = std::string(",") + ns + ",";
+        for (Object* o : world->find_child("Island", false)->children())
+            if (auto* n = dynamic_cast<MeshInstance3D*>(o); n && list.find("," + n->name() + ",") != std::string::npos)
+                n->cast_shadow = false;
+    }
+    auto* cam = world->add<Camera3D>("Cam");
+    cam->make_current();
+
+    const float ex = 12.0f, ez = 34.0f;
+    const View views[] = {
+        {"above", vec3(20.0f, 95.0f, 135.0f), vec3(0.0f, 0.0f, -5.0f)},
+        {"eye", vec3(ex, Art::ground_h(ex, ez) + 1.6f, ez), vec3(60.0f, Art::ground_h(ex, ez) + 1.0f, -20.0f)},
+    };
+    for (const View& v : views) {
+        cam->look_at_from_position(v.eye, v.target, vec3(0, 1, 0));
+        for (int i = 0; i < 15; ++i) app.step();
+        glFinish();
+        const int N = 120;
+        double a = SceneTree::now_ms();
+        for (int i = 0; i < N; ++i) app.step();
+        glFinish();
+        double per = (SceneTree::now_ms() - a) / N;
+        unsigned long long calls = (unsigned long long)app.tree().stats.draw_calls;
+        std::printf("BENCH island_frame view=%s ms=%.2f fps=%.1f draw_calls=%llu\n", v.name, per, 1000.0 / per, calls);
+        app.request_capture();
+        app.step();
+        if (ImageRef img = app.last_capture()) {
+            std::string path = std::string(ZIVRA_DEFAULT_GAME_DIR) + "/shots/bench_island_" + v.name + ".png";
+            if (!img->save_png(path)) std::printf("BENCH could not save %s\n", path.c_str());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,128 @@
+// Map build times, and frame cost of the city and the desert seen from above and from a
+// player's eyes with 2-split sun shadows. Saves a capture of every view into shots/.
+// Run headless: SDL_VIDEODRIVER=offscreen bench_maps
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <epoxy/gl.h>
+#include "art/art.h"
+#include "art/maps.h"
+#include "platform/app.h"
+#include "platform/assets.h"
+#include "platform/scene_tree.h"
+
+using namespace plat;
+using namespace game;
+
+namespace {
+
+double build_ms(int which, MapRecord* keep) {
+    const double t0 = SceneTree::now_ms();
+    MapRecord r = which == 0 ? Art::build_city() : Art::build_desert();
+    const double ms = SceneTree::now_ms() - t0;
+    if (keep) *keep = std::move(r);
+    return ms;
+}
+
+struct View { const char* name; vec3 eye, target; };
+
+void add_lighting(Node3D* world) {
+    world->add_child(Art::make_env());
+    world->add_child(Art::make_sky());
+    auto sun = Art::make_sun();
+    sun->light.shadow_splits = 2;
+    sun->light.split_positions = vec3(0.25f, 0.5f, 0.75f);
+    world->add_child(std::move(sun));
+}
+
+void measure(App& app, const std::string& tag, const View& v, Camera3D* cam, int frames) {
+    cam->look_at_from_position(v.eye, v.target);
+    for (int i = 0; i < 15; ++i) app.step();
+    glFinish();
+    const double a = SceneTree::now_ms();
+    for (int i = 0; i < frames; ++i) app.step();
+    glFinish();
+    const double per = (SceneTree::now_ms() - a) / frames;
+    std::printf("BENCH %s_%s frame_ms=%.2f fps=%.1f draw_calls=%llu primitives=%llu\n", tag.c_str(), v.name, per,
+                1000.0 / per, (unsigned long long)app.tree().stats.draw_calls,
+                (unsigned long long)app.tree().stats.primitives);
+    app.request_capture();
+    app.step();
+    if (auto img = app.last_capture()) {
+        const std::string path = game_path("shots/bench_" + tag + "_" + v.name + ".png");
+        make_dirs(game_path("shots"));
+        img->save_png(path);
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_DATA_HOME", "/tmp/zivra-bench", 1);
+    int frames = 120;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--frames=", 9) == 0) frames = std::max(1, std::atoi(argv[i] + 9));
+
+    // Build times (best of three after the first, which also pays for cold caches).
+    for (int which = 0; which < 2; ++which) {
+        const double first = build_ms(which, nullptr);
+        double best = first;
+        for (int k = 0; k < 3; ++k) best = std::min(best, build_ms(which, nullptr));
+        std::printf("BENCH build_%s_ms first=%.1f best=%.1f\n", which == 0 ? "city" : "desert", first, best);
+    }
+    {
+        const double t0 = SceneTree::now_ms();
+        auto ruins = Art::build_ruins(11);
+        std::printf("BENCH build_ruins_ms=%.1f\n", SceneTree::now_ms() - t0);
+    }
+    std::fflush(stdout);
+
+    App app;
+    AppConfig cfg;
+    cfg.uncapped = true;
+    cfg.audio = false;
+    if (!app.init(cfg)) return 1;
+    Node3D* world = app.tree().root()->add<Node3D>("BenchWorld");
+    Camera3D* cam = world->add<Camera3D>("Cam");
+    cam->near_z = 0.1f;
+    cam->far_z = 2000.0f;
+    cam->make_current();
+    add_lighting(world);
+
+    // Fill-rate reference: one lit, shadowed plane covering the whole screen.
+    {
+        auto* plane = Art::add_mesh(world, Art::box_mesh(400, 0.2f, 400), Art::mat({0.5f, 0.5f, 0.5f, 1}),
+                                    vec3(0, -0.1f, 0));
+        measure(app, "reference", View{"fill", vec3(0, 20, 0.01f), vec3(0, 0, 0)}, cam, frames);
+        world->remove_child(plane);
+    }
+
+    const View city_views[] = {{"over", vec3(80, 75, 100), vec3(0, 0, -10)},
+                               {"eye", vec3(-40, 1.6f, 14), vec3(40, 5, -10)}};
+    const View desert_views[] = {{"over", vec3(70, 60, 95), vec3(0, 0, 0)},
+                                 {"eye", vec3(-30, 1.6f, 62), vec3(20, 4, 20)}};
+    for (int which = 0; which < 2; ++which) {
+        MapRecord rec;
+        build_ms(which, &rec);
+        for (int i = 0; i < rec.node->child_count(); ++i)
+            if (auto* mi = dynamic_cast<MeshInstance3D*>(rec.node->child(i)))
+                std::printf("BENCH mesh %s triangles=%zu vertices=%zu\n", mi->name().c_str(), mi->mesh->triangle_count(),
+                            mi->mesh->surfaces[0].vertex_count());
+        Node3D* node = world->add_child(std::move(rec.node));
+        for (const View& v : which == 0 ? city_views : desert_views) measure(app, which == 0 ? "city" : "desert", v, cam, frames);
+        world->remove_child(node);
+        app.step(); // let freed bodies leave the physics world
+    }
+
+    // The splash backdrop as the splash screen frames it.
+    {
+        world->add_child(Art::build_ruins(11));
+        world->add_child(Art::make_smoke(30, 46));
+        world->add_child(Art::make_embers(50));
+        measure(app, "splash", View{"view", vec3(0, 1.8f, 8.6f), vec3(0, 1.25f, -1.2f)}, cam, frames);
+    }
+    return 0;
+}

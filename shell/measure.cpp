@@ -1,0 +1,152 @@
+// Measuring helpers the capture modes share. None of them is used in normal play.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include "platform/physics_nodes.h"
+#include "platform/scene_tree.h"
+#include "platform/skeleton.h"
+#include "shell/main_root.h"
+
+namespace game {
+
+using plat::MeshInstance3D;
+using plat::Node3D;
+using plat::Object;
+
+void Main::_haze_for_top(Object* n) {
+    if (!n) return;
+    if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) {
+        if (auto sm = std::dynamic_pointer_cast<plat::ShaderMaterial>(mi->material_override)) {
+            // Pushes the map shaders' distance haze far out for views from high above.
+            sm->set_param("haze_start", 900.0f);
+            sm->set_param("haze_end", 1600.0f);
+        }
+    }
+    for (size_t i = 0; i < n->child_count(); ++i) _haze_for_top(n->child(i));
+}
+
+namespace {
+float lowest_corner(const MeshInstance3D* mi) {
+    if (!mi->mesh) return std::numeric_limits<float>::infinity();
+    const plat::Aabb b = mi->mesh->aabb();
+    const plat::mat4& m = mi->global_transform();
+    float lo = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 8; ++i) {
+        const plat::vec3 c(i & 1 ? b.position.x + b.size.x : b.position.x, i & 2 ? b.position.y + b.size.y : b.position.y,
+                           i & 4 ? b.position.z + b.size.z : b.position.z);
+        lo = std::min(lo, (m * plat::vec4(c, 1.0f)).y);
+    }
+    return lo;
+}
+} // namespace
+
+void Main::_collect_low(Object* n, std::vector<LowRow>& out, const std::string& path) {
+    if (!n) return;
+    for (size_t i = 0; i < n->child_count(); ++i) {
+        Object* c = n->child(i);
+        const std::string p = path + "/" + c->name();
+        if (auto* mi = dynamic_cast<MeshInstance3D*>(c)) {
+            // A mesh with no mesh has no corners to measure.
+            if (mi->mesh) out.emplace_back(p, lowest_corner(mi));
+        } else if (dynamic_cast<Node3D*>(c)) {
+            _collect_low(c, out, p);
+        }
+    }
+}
+
+float Main::_lowest_world(Object* n) {
+    std::vector<LowRow> rows;
+    _collect_low(n, rows);
+    float lo = 9999.0f;
+    bool any = false;
+    for (const LowRow& r : rows) {
+        if (!any || r.second < lo) lo = r.second;
+        any = true;
+    }
+    return any ? lo : 9999.0f;
+}
+
+void Main::_collect(Object* n, NodeCensus& census, int depth) {
+    if (!n || depth > 8) return;
+    census.classes.emplace_back(n->class_name());
+    if (!census.mesh)
+        if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) census.mesh = mi;
+    if (!census.skel && std::strcmp(n->class_name(), "Skeleton3D") == 0) census.skel = n;
+    for (size_t i = 0; i < n->child_count(); ++i) _collect(n->child(i), census, depth + 1);
+}
+
+void Main::_collect_meshes(Object* n, std::vector<MeshInstance3D*>& out) {
+    if (!n) return;
+    if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) out.push_back(mi);
+    for (size_t i = 0; i < n->child_count(); ++i) _collect_meshes(n->child(i), out);
+}
+
+std::vector<MeshInstance3D*> Main::_mesh_instances(Object* n) {
+    std::vector<MeshInstance3D*> all, out;
+    _collect_meshes(n, all);
+    for (MeshInstance3D* mi : all)
+        if (mi->mesh) out.push_back(mi);
+    return out;
+}
+
+int Main::_count_tris(Object* n) {
+    size_t total = 0;
+    for (MeshInstance3D* mi : _mesh_instances(n)) total += mi->mesh->triangle_count();
+    return int(total);
+}
+
+float Main::_drawn_h(float x, float z) const {
+    const Object* top = tree() && tree()->root() ? tree()->root() : this;
+    Object* found = top->find_child("IslandMesh", true);
+    auto* mi = dynamic_cast<MeshInstance3D*>(found);
+    if (!mi || !mi->mesh || mi->mesh->surfaces.empty()) return -999.0f;
+    const plat::Surface& s = mi->mesh->surfaces[0];
+    const auto& pos = s.positions;
+    const bool use_idx = !s.indices.empty() && s.indices.size() == pos.size();
+    auto vtx = [&](size_t i, plat::vec3& out) {
+        const size_t k = use_idx ? size_t(s.indices[i]) : i;
+        if (k >= pos.size()) return false;
+        out = pos[k];
+        return true;
+    };
+    for (size_t i = 0; i + 2 < pos.size(); i += 3) {
+        plat::vec3 a, b, c;
+        if (!vtx(i, a) || !vtx(i + 1, b) || !vtx(i + 2, c)) continue;
+        const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+        if (std::abs(d) <= 0.000001f) continue;
+        const float u = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+        const float v = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+        const float w = 1.0f - u - v;
+        if (u >= -0.0001f && v >= -0.0001f && w >= -0.0001f) return u * a.y + v * b.y + w * c.y;
+    }
+    return -999.0f;
+}
+
+void Main::_pose_bone_global(plat::Skeleton3D* sk, int bi, const plat::mat4& xf) {
+    if (!sk || bi < 0 || bi >= sk->get_bone_count()) return;
+    const int par = sk->get_bone_parent(bi);
+    const plat::mat4 parent = par >= 0 ? sk->get_bone_global_pose(par) : plat::mat4(1.0f);
+    // Our bones compose rest · pose locally, so the rest is taken out of the local transform too.
+    const plat::mat4 local = glm::inverse(parent) * xf;
+    sk->set_bone_pose(bi, glm::inverse(sk->get_bone_rest(bi)) * local);
+}
+
+float Main::_surf(float x, float z, float y0, const std::vector<Object*>& ex) {
+    const plat::SceneRayHit h =
+        plat::intersect_ray(plat::vec3(x, y0 + 0.05f, z), plat::vec3(x, y0 - 6.0f, z), 2147483647u, ex);
+    return h.hit ? h.position.y : -999.0f;
+}
+
+plat::mat3 Main::_bq(const plat::quat& q) {
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    plat::mat3 m;
+    m[0] = plat::vec3(1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w));
+    m[1] = plat::vec3(2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w));
+    m[2] = plat::vec3(2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y));
+    return m;
+}
+
+float Main::_r3(float v) { return float(std::round(double(v) / 0.001) * 0.001); }
+plat::vec3 Main::_r3(const plat::vec3& v) { return {_r3(v.x), _r3(v.y), _r3(v.z)}; }
+
+} // namespace game

@@ -1,0 +1,352 @@
+// Island ground, map, sea coverage, vegetation and props.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <tuple>
+#include "art/island.h"
+#include "platform/os.h"
+#include "platform/physics_nodes.h"
+#include "platform/scene_tree.h"
+#include "shell/game.h"
+
+using namespace game;
+using namespace game::Art;
+
+namespace {
+
+constexpr float kPiF = 3.14159265358979f;
+
+struct IslandWorld : ::testing::Test {
+    std::unique_ptr<plat::SceneTree> tree;
+    Game* g = nullptr;
+    void SetUp() override {
+        plat::set_cmdline_args({});
+        tree = std::make_unique<plat::SceneTree>();
+        g = tree->root()->add_child(std::make_unique<Game>());
+    }
+    void TearDown() override { tree.reset(); }
+
+    const plat::MeshInstance3D* mesh_of(const MapRecord& r, const char* name) {
+        return dynamic_cast<const plat::MeshInstance3D*>(r.node->find_child(name, false));
+    }
+};
+
+// Height of the first surface (the terrain) of IslandMesh above (x, z), or -999.
+float drawn_terrain_h(const plat::MeshInstance3D* mi, float x, float z) {
+    const plat::Surface& s = mi->mesh->surfaces.at(0);
+    for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
+        const glm::vec3& a = s.positions[s.indices[i]];
+        const glm::vec3& b = s.positions[s.indices[i + 1]];
+        const glm::vec3& c = s.positions[s.indices[i + 2]];
+        if (x < std::min({a.x, b.x, c.x}) - 0.01f || x > std::max({a.x, b.x, c.x}) + 0.01f) continue;
+        if (z < std::min({a.z, b.z, c.z}) - 0.01f || z > std::max({a.z, b.z, c.z}) + 0.01f) continue;
+        float h = _tri_h(x, z, a, b, c);
+        if (h > -900.0f) return h;
+    }
+    return -999.0f;
+}
+
+std::vector<plat::Object*> prop_bodies(plat::Object* root) {
+    std::vector<plat::Object*> out;
+    for (size_t i = 0; i < size_t(root->child_count()); ++i) {
+        plat::Object* c = root->child(i);
+        if (dynamic_cast<plat::StaticBody3D*>(c) && c->name() != "TerrainBody") out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(IslandHeight, AnalyticEdgeCases) {
+    EXPECT_NEAR(_island_h(0, 0), 0.16f, 1e-5f);
+    for (float a : {0.3f, 1.9f, 3.0f, 4.55f, 5.5f}) {
+        float cr = _coast_r(a);
+        auto at = [&](float r) { return _island_h(std::cos(a) * r, std::sin(a) * r); };
+        EXPECT_NEAR(at(cr + 3.0f), -1.15f, 1e-4f);
+        EXPECT_NEAR(at(cr + 1.0f), -0.45f, 1e-3f);
+        EXPECT_NEAR(at(cr * 0.99999f), 0.12f, 2e-3f);
+        for (float r = 0; r < cr; r += 3.7f) EXPECT_GE(at(r), 0.02f - 1e-6f);
+    }
+    EXPECT_NEAR(_coast_r(0.55f), 121.1f, 0.2f);
+    EXPECT_NEAR(_ang_d(0, kPiF), -kPiF, 1e-5f);
+    EXPECT_NEAR(_ang_d(kPiF, -kPiF), 0.0f, 1e-5f);
+    IslandRingSet rs = island_rings();
+    ASSERT_EQ(rs.us.size(), 47u);
+    EXPECT_EQ(rs.crs.size(), 96u);
+    EXPECT_EQ(rs.seg, 96);
+    EXPECT_NEAR(rs.us[44], 0.968f, 1e-5f);
+    EXPECT_FLOAT_EQ(rs.us[45], 0.98f);
+    EXPECT_FLOAT_EQ(rs.us[46], 1.0f);
+    EXPECT_FLOAT_EQ(_tri_h(0.5f, 0, {0, 1, 0}, {1, 2, 0}, {2, 3, 0}), -999.0f);  // colinear in plan
+    glm::vec3 a(0, 1, 0), b(2, 3, 0), c(0, 5, 2), d(2, 0, 2);
+    EXPECT_NEAR(_tri_h(1, 1, a, b, c), _tri_h(1, 1, b, d, c), 1e-5f);           // shared edge
+}
+
+TEST(IslandHeight, BadCoordinatesAreSafe) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    TerrainGrid grid{island_grid_heights(), ISL_GRID_HALF, ISL_GRID_W};
+    const float pts[][2] = {{nan, 0}, {0, nan}, {inf, -inf}, {-inf, inf}, {1e30f, 5}, {-3e9f, -3e9f}, {300, 0}};
+    for (auto& p : pts) {
+        EXPECT_TRUE(std::isfinite(_island_h(p[0], p[1])));
+        EXPECT_TRUE(std::isfinite(grid_h(grid, p[0], p[1])));
+        EXPECT_TRUE(std::isfinite(ground_h(p[0], p[1])));
+        EXPECT_TRUE(std::isfinite(_isl_slope(p[0], p[1])));
+        glm::vec3 n = _isl_normal(p[0], p[1]);
+        EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+    }
+    // Beyond the edge the border value is held, 0.9999 of the way across the last cell.
+    float h511 = grid.hd[256 * 513 + 511], h512 = grid.hd[256 * 513 + 512];
+    EXPECT_NEAR(grid_h(grid, 300, 0), h511 + (h512 - h511) * 0.9999f, 1e-5f);
+    // A broken grid falls back to the formula instead of reading past its end.
+    TerrainGrid bad{std::vector<float>(10, 5.0f), 256, 513};
+    EXPECT_FLOAT_EQ(grid_h(bad, 10, 10), _island_h(10, 10));
+}
+
+TEST_F(IslandWorld, GroundIsAnalyticUntilBuilt) {
+    ASSERT_TRUE(g->terrain_grid.empty());
+    for (float x : {-80.0f, 0.0f, 33.3f, 90.0f})
+        for (float z : {-60.0f, 0.5f, 70.0f}) EXPECT_FLOAT_EQ(ground_h(x, z), _island_h(x, z));
+}
+
+TEST_F(IslandWorld, GroundCollisionAndDrawnTerrainAgree) {
+    MapRecord rec = build_island();
+    ASSERT_FALSE(g->terrain_grid.empty());
+    EXPECT_EQ(g->terrain_grid.hw, 513);
+    EXPECT_EQ(g->terrain_grid.hd.size(), 513u * 513u);
+    plat::Node3D* root = tree->root()->add_child(std::move(rec.node));
+    auto* mi = dynamic_cast<const plat::MeshInstance3D*>(root->find_child("IslandMesh", false));
+    ASSERT_NE(mi, nullptr);
+    auto* terrain = root->find_child("TerrainBody", false);
+    ASSERT_NE(terrain, nullptr);
+    const auto exclude = prop_bodies(root);
+
+    struct Case { const char* what; float x, z; };
+    std::vector<Case> cases = {{"centre", 0, 0}, {"plain", 20.3f, -31.7f}, {"plain off-grid", -12.45f, 7.81f}};
+    for (float a : {0.2f, 1.3f, 2.5f, 3.6f, 4.55f, 5.9f}) {
+        float cr = _coast_r(a);
+        cases.push_back({"coast", std::cos(a) * (cr - 1.3f), std::sin(a) * (cr - 1.3f)});
+        cases.push_back({"beach", std::cos(a) * (cr - 8.6f), std::sin(a) * (cr - 8.6f)});
+        cases.push_back({"water", std::cos(a) * (cr + 6.2f), std::sin(a) * (cr + 6.2f)});
+    }
+    for (const auto& h : ISL_HILLS) {
+        cases.push_back({"peak", h.x + 0.37f, h.z - 0.21f});
+        cases.push_back({"slope", h.x + 0.4f * h.r + 0.13f, h.z + 0.27f});
+    }
+    cases.push_back({"cliff", 0.5f, -85.4f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.x) + "," + std::to_string(c.z));
+        float gh = ground_h(c.x, c.z);
+        auto hit = plat::intersect_ray({c.x, 60.0f, c.z}, {c.x, -60.0f, c.z}, 0x7fffffffu, exclude);
+        ASSERT_TRUE(hit.hit);
+        EXPECT_EQ(hit.collider, terrain);
+        // Bilinear between 1 m samples against the collision's triangles: centimetres at most.
+        EXPECT_NEAR(hit.position.y, gh, 0.03f);
+        float drawn = drawn_terrain_h(mi, c.x, c.z);
+        if (_island_h(c.x, c.z) > -0.5f) {  // the drawn terrain stops a little past the coast
+            ASSERT_GT(drawn, -900.0f);
+            EXPECT_NEAR(drawn, hit.position.y, 2e-3f);  // same triangles, same diagonal
+        }
+    }
+    // At whole-metre samples the grid, the drawn mesh and the ray all give the sample itself.
+    for (int x = -90; x <= 90; x += 15)
+        for (int z = -70; z <= 70; z += 14) {
+            float gh = ground_h(float(x), float(z));
+            if (gh < -0.5f) continue;  // open sea: no drawn terrain there
+            EXPECT_FLOAT_EQ(gh, g->terrain_grid.hd[size_t(z + 256) * 513 + size_t(x + 256)]);
+            EXPECT_NEAR(drawn_terrain_h(mi, float(x), float(z)), gh, 1e-4f);
+        }
+    EXPECT_NEAR(ground_h(0, 0), 0.16f, 1e-4f);
+}
+
+TEST_F(IslandWorld, SameSeedSameIsland) {
+    MapRecord a = build_island();
+    std::vector<float> grid_a = g->terrain_grid.hd;
+    MapRecord b = build_island();
+    ASSERT_EQ(a.rects.size(), b.rects.size());
+    for (size_t i = 0; i < a.rects.size(); ++i) {
+        EXPECT_EQ(a.rects[i].rect.position, b.rects[i].rect.position);
+        EXPECT_EQ(a.rects[i].rect.size, b.rects[i].rect.size);
+        EXPECT_EQ(a.rects[i].top, b.rects[i].top);
+    }
+    ASSERT_EQ(a.spawns.size(), 28u);
+    EXPECT_EQ(a.spawns, b.spawns);
+    EXPECT_EQ(grid_a, g->terrain_grid.hd);
+    for (const char* n : {"IslandMesh", "Foliage", "GroundShadows", "Sea"}) {
+        auto* ma = mesh_of(a, n);
+        auto* mb = mesh_of(b, n);
+        ASSERT_TRUE(ma && mb) << n;
+        EXPECT_GT(ma->mesh->triangle_count(), 0u) << n;
+        EXPECT_EQ(ma->mesh->triangle_count(), mb->mesh->triangle_count()) << n;
+    }
+    EXPECT_EQ(a.node->child_count(), b.node->child_count());
+    EXPECT_EQ(a.radius, 150.0f);
+    // Seven hills (row 3 is in the landing zone), 30 boulders, the huts, the lighthouse.
+    EXPECT_GE(a.rects.size(), 7u + 30u + 1u + 1u);
+}
+
+TEST_F(IslandWorld, SpawnsStandOnDryLand) {
+    MapRecord rec = build_island();
+    ASSERT_EQ(rec.spawns.size(), 28u);
+    for (const glm::vec3& s : rec.spawns) {
+        float r = std::hypot(s.x, s.z);
+        EXPECT_GE(r, 16.0f - 1e-3f);
+        EXPECT_LE(r, 56.0f + 1e-3f);
+        EXPECT_LT(r, _coast_r(std::atan2(s.z, s.x)) - 10.0f);
+        EXPECT_NEAR(s.y, ground_h(s.x, s.z) + 0.2f, 1e-4f);
+        EXPECT_GT(s.y, 0.2f);
+    }
+}
+
+TEST_F(IslandWorld, NoUncoveredWater) {
+    MapRecord rec = build_island();
+    auto* sea = mesh_of(rec, "Sea");
+    auto* mi = mesh_of(rec, "IslandMesh");
+    ASSERT_TRUE(sea && mi);
+    const float cell = 2.0f * 620.0f / 52.0f;
+    std::set<std::pair<int, int>> sea_cells;
+    auto faces = sea->mesh->faces();
+    for (size_t i = 0; i + 2 < faces.size(); i += 3) {
+        glm::vec3 c = (faces[i] + faces[i + 1] + faces[i + 2]) / 3.0f;
+        sea_cells.insert({int(std::floor((c.x + 620.0f) / cell)), int(std::floor((c.z + 620.0f) / cell))});
+    }
+    std::set<std::pair<int, int>> land_cells;
+    const plat::Surface& t = mi->mesh->surfaces.at(0);
+    for (size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+        const glm::vec3& a = t.positions[t.indices[i]];
+        const glm::vec3& b = t.positions[t.indices[i + 1]];
+        const glm::vec3& c = t.positions[t.indices[i + 2]];
+        land_cells.insert({int(std::floor(std::min({a.x, b.x, c.x}))), int(std::floor(std::min({a.z, b.z, c.z})))});
+    }
+    const auto& hd = g->terrain_grid.hd;
+    auto uncovered = [&](float x, float z) {
+        if (sea_cells.count({int(std::floor((x + 620.0f) / cell)), int(std::floor((z + 620.0f) / cell))})) return false;
+        if (!land_cells.count({int(std::floor(x)), int(std::floor(z))})) return true;
+        return plat::heightfield_surface_height(hd, 513, 513, x + 256.0f, z + 256.0f) < -0.06f;
+    };
+    int bad_fault_zone = 0, bad_anywhere = 0;
+    for (float x = 72.0f; x <= 95.0f; x += 0.5f)
+        for (float z = -24.0f; z <= 0.0f; z += 0.5f) bad_fault_zone += uncovered(x, z);
+    for (float x = -150.0f; x <= 150.0f; x += 1.0f)
+        for (float z = -150.0f; z <= 150.0f; z += 1.0f) bad_anywhere += uncovered(x + 0.31f, z + 0.47f);
+    EXPECT_EQ(bad_fault_zone, 0);
+    EXPECT_EQ(bad_anywhere, 0);
+}
+
+TEST_F(IslandWorld, HillsCollideOnlyThroughTheGround) {
+    MapRecord rec = build_island();
+    for (const auto& h : ISL_HILLS) {
+        for (size_t i = 0; i < size_t(rec.node->child_count()); ++i) {
+            auto* b = dynamic_cast<plat::StaticBody3D*>(rec.node->child(i));
+            if (!b) continue;
+            for (const auto& bx : b->boxes) EXPECT_GT(std::fabs(bx.half_extents.x - 0.45f * h.r), 0.01f);
+        }
+    }
+    // Row 3 sits in the landing zone: no footprint.
+    for (const auto& r : rec.rects) EXPECT_FALSE(r.rect.has_point({12.6f, 56.3f}) && r.top == 4.4f);
+}
+
+TEST_F(IslandWorld, LayersOptionLastOneWins) {
+    plat::set_cmdline_args({"--layers=5", "--layers=2.5"});
+    EXPECT_FLOAT_EQ(island_ground_layers(), 2.5f);
+    plat::set_cmdline_args({"--layers=abc"});
+    EXPECT_FLOAT_EQ(island_ground_layers(), 3.0f);
+    plat::set_cmdline_args({});
+    EXPECT_FLOAT_EQ(island_ground_layers(), 3.0f);
+}
+
+TEST(IslandVegetation, PalmTakesFixedDrawsAndNormalsAreDefined) {
+    for (float hgt : {5.5f, 9.5f}) {
+        plat::Rng a(99), b(99);
+        plat::MeshBuilder st, fs;
+        st.begin();
+        fs.begin();
+        palm2(st, fs, {0, 0, 0}, hgt, a);
+        for (int i = 0; i < 82; ++i) b.randf();
+        EXPECT_EQ(a.next_u64(), b.next_u64());
+        EXPECT_EQ(fs.vertex_count(), 18u * 48u * 6u);
+        EXPECT_EQ(st.vertex_count(), (72u + 50u) * 6u);
+        auto m = st.commit();
+        const auto& s = m->surfaces[0];
+        // Trunk faces point away from the trunk's axis (outward winding).
+        for (size_t i = 0; i < 72 * 6; i += 6) {
+            glm::vec3 n = glm::cross(s.positions[i + 1] - s.positions[i], s.positions[i + 2] - s.positions[i]);
+            glm::vec3 c = (s.positions[i] + s.positions[i + 2]) * 0.5f;
+            EXPECT_TRUE(std::isfinite(s.normals[i].x) && std::isfinite(s.normals[i].y));
+            if (i < 8 * 6) {
+                EXPECT_GT(glm::dot(glm::vec2(n.x, n.z), glm::vec2(c.x, c.z)), 0.0f);
+            }
+        }
+        for (const auto& n : s.normals) EXPECT_NEAR(glm::length(n), 1.0f, 1e-3f);
+    }
+}
+
+TEST(IslandVegetation, FrondAndSphereShapes) {
+    glm::vec3 mid = _frond_pt({0, 0, 0}, {1, 0, 0}, 4.0f, 0.0f, 0.5f);
+    EXPECT_NEAR(mid.y, 0.55f, 1e-5f);
+    EXPECT_NEAR(_frond_pt({0, 0, 0}, {1, 0, 0}, 4.0f, 0.0f, 1.0f).y, 0.0f, 1e-5f);
+    EXPECT_NEAR(_frond_w(1.0f), 0.1f + 0.46f * std::sin(0.92f * kPiF), 1e-5f);
+    EXPECT_FLOAT_EQ(_frond_notch(1), 0.78f);
+    EXPECT_FLOAT_EQ(_frond_notch(2), 1.0f);
+    plat::MeshBuilder st;
+    st.begin();
+    vsphere_low(st, {0, 0, 0}, 1.0f, glm::vec4(0.5f, 0.5f, 0.5f, 1.0f), 3, 8);
+    EXPECT_EQ(st.vertex_count(), 24u * 6u);
+    auto m = st.commit();
+    for (const auto& n : m->surfaces[0].normals) EXPECT_NEAR(glm::length(n), 1.0f, 1e-3f);
+}
+
+TEST(IslandVegetation, SpeciesMeshes) {
+    EXPECT_EQ(species_mesh("pine", 5.0f, 7)->triangle_count(), 0u);
+    auto o1 = species_mesh("olive", 5.0f, 7), o2 = species_mesh("olive", 5.0f, 7);
+    auto f1 = species_mesh("fig", 4.2f, 7);
+    EXPECT_GT(o1->triangle_count(), 0u);
+    EXPECT_GT(f1->triangle_count(), 0u);
+    EXPECT_EQ(o1->surfaces[0].positions, o2->surfaces[0].positions);
+    plat::Aabb box = o1->aabb();
+    EXPECT_NEAR(box.position.y, 0.34f * 5.0f * 0.3f - 0.075f * 5.0f, 0.05f);  // lowest trunk sphere
+    EXPECT_LT(box.end().y, 5.0f * 1.1f);
+}
+
+TEST(IslandProps, BoulderIsItsSeedAndCapsFaceUp) {
+    auto make = [](uint64_t seed) {
+        plat::MeshBuilder st;
+        st.begin();
+        plat::Rng r(seed);
+        boulder(st, 3, 4, 1.0f, 4.0f, 3.0f, 3.5f, glm::vec4(0.4f, 0.38f, 0.36f, 1.0f), r);
+        return st.commit();
+    };
+    auto a = make(9003), b = make(9003), c = make(9004);
+    EXPECT_EQ(a->surfaces[0].positions, b->surfaces[0].positions);
+    EXPECT_NE(a->surfaces[0].positions, c->surfaces[0].positions);
+    const auto& s = a->surfaces[0];
+    ASSERT_EQ(s.positions.size(), 7u * 15u);  // per side two band quads and one cap triangle
+    for (size_t side = 0; side < 7; ++side)
+        for (size_t k = 12; k < 15; ++k) EXPECT_GT(s.normals[side * 15 + k].y, 0.0f);
+    plat::Rng r1(5), r2(5);
+    plat::MeshBuilder st;
+    st.begin();
+    boulder(st, 0, 0, 0, 3, 2, 3, glm::vec4(0.5f), r1);
+    for (int i = 0; i < 65; ++i) r2.randf();
+    EXPECT_EQ(r1.next_u64(), r2.next_u64());
+}
+
+TEST(IslandProps, HutTakesOneDrawAndSeamsStandProud) {
+    plat::Rng r1(3), r2(3);
+    plat::MeshBuilder st;
+    st.begin();
+    hut(st, 0, 0, 1.0f, 7.0f, 6.5f, 3.4f, glm::vec4(0.42f, 0.3f, 0.18f, 1.0f), glm::vec4(0.34f, 0.32f, 0.29f, 1.0f), r1);
+    r2.randf();
+    EXPECT_EQ(r1.next_u64(), r2.next_u64());
+    auto m = st.commit();
+    // Only the walls' own faces lie in the back wall's outer plane (z = -hd): one colour there,
+    // so nothing can flicker against it.
+    const auto& s = m->surfaces[0];
+    std::set<std::tuple<float, float, float>> cols;
+    for (size_t i = 0; i + 5 < s.positions.size(); i += 6) {
+        bool all = true;
+        for (int k = 0; k < 6; ++k) all = all && std::fabs(s.positions[i + k].z + 3.25f) < 1e-4f;
+        if (all) cols.insert({s.colors[i].r, s.colors[i].g, s.colors[i].b});
+    }
+    EXPECT_EQ(cols.size(), 1u);
+}
