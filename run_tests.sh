@@ -22,3 +22,11 @@ if [[ "${NO_SANITIZE:-0}" != "1" ]]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --test-dir build-asan --output-on-failure -j "${JOBS}"
 fi
+
+if [[ "${NO_FUZZ:-0}" != "1" ]]; then
+  # A bounded libFuzzer pass over the glTF loader (clang only).
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIVRA_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DZIVRA_FETCH_FONTS=OFF
+  cmake --build build-fuzz -j "${JOBS}" --target fuzz_glb glb_replay
+  ctest --test-dir build-fuzz --output-on-failure -R '^glb_fuzz_bounded$'
+fi

@@ -46,8 +46,9 @@ const plat::Surface& terrain_surface() {
         const int W = ISL_GRID_W, H = ISL_GRID_HALF;
         const std::vector<float>& hd = island_grid_heights();
         std::vector<float> beyond(size_t(W) * W);
-        for (int iz = 0; iz < W; ++iz)
+        parallel_rows(W, [&](int iz) {
             for (int ix = 0; ix < W; ++ix) beyond[size_t(iz) * W + ix] = beyond_coast(float(ix - H), float(iz - H));
+        });
         // Past 1.5 m beyond the coast the floor lies well under the sea sheet, which hides it.
         auto drawn = [&](int ix, int iz) {
             float m = std::min({beyond[size_t(iz) * W + ix], beyond[size_t(iz) * W + ix + 1],
@@ -62,8 +63,6 @@ const plat::Surface& terrain_surface() {
                 id = int(s.positions.size());
                 glm::vec3 p(float(ix - H), hd[size_t(iz) * W + ix], float(iz - H));
                 s.positions.push_back(p);
-                s.normals.push_back(_isl_normal(p.x, p.z));
-                s.colors.push_back(_isl_col(p));
             }
             return uint32_t(id);
         };
@@ -74,6 +73,16 @@ const plat::Surface& terrain_surface() {
                 // (i, j), (i, j+1), (i+1, j) and (i+1, j), (i, j+1), (i+1, j+1): both face up.
                 s.indices.insert(s.indices.end(), {v00, v01, v10, v10, v01, v11});
             }
+        const int nv = int(s.positions.size());
+        s.normals.resize(size_t(nv));
+        s.colors.resize(size_t(nv));
+        constexpr int kRow = 256;
+        parallel_rows((nv + kRow - 1) / kRow, [&](int row) {
+            for (int i = row * kRow; i < std::min(nv, (row + 1) * kRow); ++i) {
+                s.normals[size_t(i)] = _isl_normal(s.positions[size_t(i)].x, s.positions[size_t(i)].z);
+                s.colors[size_t(i)] = _isl_col(s.positions[size_t(i)]);
+            }
+        });
         s.name = "terrain";
         return s;
     }();
@@ -322,6 +331,9 @@ MapRecord build_island(int seed_val) {
     ground->set_param("layers", layers);
     plat::print_line("GROUNDLAYERS " + plat::str(layers));
 
+    // Shared corners merged: the GPU shades each quad corner once instead of up to twice.
+    st.index();
+    fol.index();
     auto island_mesh = plat::mesh_from_surface(terrain_surface());
     st.commit(island_mesh);
     island_mesh->name = "IslandMesh";

@@ -2,6 +2,7 @@
 // The island: its analytic ground and the sampled collision grid, the map builder, the sea
 // material, the vegetation (palms, olive and fig) and the huts and boulders.
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,8 @@ void vquad_smooth(plat::MeshBuilder& st, const glm::vec3& a, const glm::vec3& b,
                   const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb, const glm::vec4& cc,
                   const glm::vec4& cd);
 
+// Runs fn(row) for every row, spread over a few threads (each row written by one thread only).
+void parallel_rows(int rows, const std::function<void(int)>& fn);
 // The collision heights of the island (513 x 513), identical on every build; computed once.
 const std::vector<float>& island_grid_heights();
 

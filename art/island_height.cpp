@@ -1,6 +1,7 @@
 // The island's ground: the analytic formula, the sampled collision grid and the queries on both.
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include "art/island.h"
 #include "shell/game.h"
 
@@ -200,13 +201,28 @@ void vquad_smooth(plat::MeshBuilder& st, const glm::vec3& a, const glm::vec3& b,
     }
 }
 
+void parallel_rows(int rows, const std::function<void(int)>& fn) {
+    const int n = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    if (n <= 1 || rows < 64) {
+        for (int r = 0; r < rows; ++r) fn(r);
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (int t = 0; t < n; ++t)
+        pool.emplace_back([&, t] {
+            for (int r = t; r < rows; r += n) fn(r);
+        });
+    for (auto& th : pool) th.join();
+}
+
 const std::vector<float>& island_grid_heights() {
     // The ground does not depend on the seed, so every build after the first reuses it.
     static const std::vector<float> heights = [] {
         const int W = ISL_GRID_W, H = ISL_GRID_HALF;
         std::vector<float> hd(size_t(W) * W);
-        for (int iz = 0; iz < W; ++iz)
+        parallel_rows(W, [&](int iz) {
             for (int ix = 0; ix < W; ++ix) hd[size_t(iz) * W + ix] = float(island_h(ix - H, iz - H));
+        });
         // Over the ring mesh, each sample takes the height of the triangle drawn over it.
         IslandRingSet rs = island_rings();
         const int nu = int(rs.us.size()), seg = rs.seg;

@@ -199,7 +199,7 @@ float plat_sun_shadow(vec3 n, float nl, float depth) {
 }
 #endif
 
-struct PlatShadeCtx { vec3 N; vec3 V; float NdV; float r; float a; float a2; vec3 F0; };
+struct PlatShadeCtx { vec3 N; vec3 V; float NdV; float r; float a; float a2; vec3 F0; bool spec_on; };
 
 void plat_add(SurfaceIn s, SurfaceOut o, PlatShadeCtx c, LightIn l, float NdL, inout vec3 diff, inout vec3 spec) {
 #ifdef CUSTOM_LIGHT
@@ -217,9 +217,12 @@ void plat_add(SurfaceIn s, SurfaceOut o, PlatShadeCtx c, LightIn l, float NdL, i
 #else
     diff += rad;
 #endif
-    float dd = NdH * NdH * (c.a2 - 1.0) + 1.0;
-    float vis = 0.5 / (NdL * (c.NdV * (1.0 - c.a) + c.a) + c.NdV * (NdL * (1.0 - c.a) + c.a) + 1e-5);
-    spec += rad * (c.a2 / (dd * dd) * vis * l.specular) * (c.F0 + (1.0 - c.F0) * fw);
+    // Very rough or non-specular surfaces keep only a faint, flat sheen: skip the lobe.
+    if (c.spec_on) {
+        float dd = NdH * NdH * (c.a2 - 1.0) + 1.0;
+        float vis = 0.5 / (NdL * (c.NdV * (1.0 - c.a) + c.a) + c.NdV * (NdL * (1.0 - c.a) + c.a) + 1e-5);
+        spec += rad * (c.a2 / (dd * dd) * vis * l.specular) * (c.F0 + (1.0 - c.F0) * fw);
+    }
 #endif
 }
 
@@ -232,6 +235,7 @@ vec3 plat_shade(SurfaceIn s, SurfaceOut o) {
     c.a = c.r * c.r;
     c.a2 = c.a * c.a;
     c.F0 = mix(vec3(0.08 * o.specular), o.albedo, clamp(o.metallic, 0.0, 1.0));
+    c.spec_on = (o.roughness < 0.95 && o.specular > 0.0) || o.metallic > 0.0;
     vec3 diff = vec3(0.0), spec = vec3(0.0);
     if (u_sun != 0) {
         LightIn l;
@@ -370,9 +374,10 @@ void main() {
 }
 )GLSL";
 
-// Glow: a 4 x 4 grid of bilinear taps, gaussian weighted. The first pass thresholds each
-// tap before averaging (and downsamples), the second widens the blur. Few passes matter more
-// than few taps on a software rasteriser: each pass is a flush.
+// Glow, in two small passes (each pass is a flush on a software rasteriser, and texture
+// taps are what costs): threshold while averaging 4 x 4 full-size pixels into a quarter-size
+// image (four bilinear taps), then blur that into an eighth-size image with a 3 x 3 grid of
+// bilinear taps; the final pass upsamples it bilinearly.
 const char* kGlowFs = R"GLSL(
 in vec2 v_uv;
 out vec4 plat_frag;
@@ -381,18 +386,19 @@ uniform vec2 u_texel;     // tap spacing in source uv
 uniform vec2 u_thr_bloom; // threshold, bloom share
 void main() {
     vec3 acc = vec3(0.0);
-    const float w[4] = float[4](0.32, 0.88, 0.88, 0.32);
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            vec3 c = texture(u_src, v_uv + u_texel * vec2(float(x) - 1.5, float(y) - 1.5)).rgb;
 #ifdef THRESHOLD
-            // Stored at half scale: the glow buffers are 8-bit.
-            c = (max(c - vec3(u_thr_bloom.x), vec3(0.0)) + c * u_thr_bloom.y) * 0.5;
-#endif
-            acc += c * (w[x] * w[y]);
-        }
+    for (int i = 0; i < 4; ++i) {
+        vec3 c = texture(u_src, v_uv + u_texel * vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5)).rgb;
+        acc += max(c - vec3(u_thr_bloom.x), vec3(0.0)) + c * u_thr_bloom.y;
     }
-    plat_frag = vec4(acc / 5.76, 1.0);
+    plat_frag = vec4(acc * 0.125, 1.0);  // average, at half scale: the glow buffers are 8-bit
+#else
+    const float w[3] = float[3](0.5, 1.0, 0.5);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            acc += texture(u_src, v_uv + u_texel * vec2(float(x - 1), float(y - 1))).rgb * (w[x] * w[y]);
+    plat_frag = vec4(acc * 0.25, 1.0);
+#endif
 }
 )GLSL";
 
@@ -523,6 +529,7 @@ Program* ProgramCache::build(const std::string& key, const std::string& vs, cons
                              const std::string& label, bool custom) {
     auto prog = std::make_unique<Program>();
     prog->custom = custom;
+    prog->label = label;
     bool ok = true;
     unsigned v = compile(GL_VERTEX_SHADER, vs, label, ok);
     unsigned f = compile(GL_FRAGMENT_SHADER, fs, label, ok);

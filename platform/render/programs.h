@@ -33,6 +33,7 @@ struct Program {
     unsigned id = 0;
     bool ok = false;
     bool custom = false;
+    std::string label;
     // Common uniform locations (-1 when absent).
     int u_sun = -1, u_nlights = -1, u_light_idx = -1, u_albedo = -1, u_mat = -1, u_emission = -1;
     int u_uv_scale = -1, u_bones = -1, u_depth_vp = -1, u_quad = -1;

@@ -277,7 +277,8 @@ Renderer::Impl::Targets& Renderer::Impl::targets_for(int w, int h) {
         std::fprintf(stderr, "[render] scene buffer %dx%d incomplete\n", w, h);
     t.gw = std::max(1, w / 4); t.gh = std::max(1, h / 4);
     for (int i = 0; i < 2; ++i) {
-        t.glow_tex[i] = make_color_tex(t.gw, t.gh, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, true);
+        // [0] quarter size, [1] eighth size.
+        t.glow_tex[i] = make_color_tex(std::max(1, t.gw >> i), std::max(1, t.gh >> i), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, true);
         glGenFramebuffers(1, &t.glow_fbo[i]);
         glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[i]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.glow_tex[i], 0);
@@ -714,6 +715,7 @@ void Renderer::Impl::draw_particles(const RenderScene& sc, const CameraData& cam
 }
 
 static bool g_prof = getenv("PLAT_RENDER_PROFILE") != nullptr;
+static bool g_prof_draws = g_prof && std::strcmp(getenv("PLAT_RENDER_PROFILE"), "2") == 0;
 static std::chrono::steady_clock::time_point g_pt;
 static void prof(const char* what) {
     if (!g_prof) return;
@@ -907,7 +909,16 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
             int x = (s % 2) * tile, y = (s / 2) * tile;
             glViewport(x, y, tile, tile);
             uint64_t token = frame * 8 + uint64_t(s);
-            for (Cmd& c : shadow_cmds[s]) { c.depth_write = true; c.blend = false; draw(c, token, &split_vp[s]); }
+            for (Cmd& c : shadow_cmds[s]) {
+                c.depth_write = true;
+                c.blend = false;
+                draw(c, token, &split_vp[s]);
+                if (g_prof_draws) {
+                    char what[160];
+                    std::snprintf(what, sizeof what, "\n  [split %d %s x%d %d tris]", s, c.prog->label.c_str(), c.count, c.surf->count / 3 * c.count);
+                    prof(what);
+                }
+            }
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_DEPTH_CLAMP);
@@ -929,7 +940,14 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
     glBindTexture(GL_TEXTURE_2D, sun ? shadow_tex : 0);
     prof("clear");
-    for (const Cmd& c : opaque) draw(c, 0, nullptr);
+    for (const Cmd& c : opaque) {
+        draw(c, 0, nullptr);
+        if (g_prof_draws) {
+            char what[160];
+            std::snprintf(what, sizeof what, "\n  [%s x%d %d tris]", c.prog->label.c_str(), c.count, c.surf->count / 3 * c.count);
+            prof(what);
+        }
+    }
     prof("opaque");
     for (const Cmd& c : sky) draw(c, 0, nullptr);
     prof("sky");
@@ -960,15 +978,16 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
             glViewport(0, 0, t.gw, t.gh);
             glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[0]);
             glUseProgram(br->id);
-            glUniform2f(glGetUniformLocation(br->id, "u_texel"), 2.5f / float(w), 2.5f / float(h));
+            glUniform2f(glGetUniformLocation(br->id, "u_texel"), 2.0f / float(w), 2.0f / float(h));
             glUniform2f(glGetUniformLocation(br->id, "u_thr_bloom"), std::max(0.0f, sc.env.glow_hdr_threshold),
                         glm::clamp(sc.env.glow_bloom, 0.0f, 1.0f));
             glActiveTexture(GL_TEXTURE0 + kUnitScene);
             glBindTexture(GL_TEXTURE_2D, t.color);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[1]);
+            glViewport(0, 0, std::max(1, t.gw >> 1), std::max(1, t.gh >> 1));
             glUseProgram(bl->id);
-            glUniform2f(glGetUniformLocation(bl->id, "u_texel"), 3.0f * spread / float(t.gw), 3.0f * spread / float(t.gh));
+            glUniform2f(glGetUniformLocation(bl->id, "u_texel"), 3.5f * spread / float(t.gw), 3.5f * spread / float(t.gh));
             glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             stats.draw_calls += 2;
