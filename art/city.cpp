@@ -194,15 +194,19 @@ MapRecord build_city(int seed_val) {
 
     // Meshes.
     const glm::vec4 haze{0.46f, 0.33f, 0.31f, 1.0f};
+    auto frond_shadow = frond_shadow_proxy(foliage);
     city.index();
     ground.index();
     foliage.index();
     add_mesh(root, city.commit(), map_material(haze, 65, 230), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),
              "CityMesh");
-    add_mesh(root, ground.commit(), map_material(haze, 65, 230, "", paving_tile(), 1), glm::vec3(0.0f),
-             glm::vec3(1.0f), glm::vec3(0.0f), "CityGround");
-    add_mesh(root, foliage.commit(), foliage_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),
-             "CityFoliage");
+    // The paving lies under everything: it receives shadows but has nothing to cast on.
+    auto* gmi = add_mesh(root, ground.commit(), map_material(haze, 65, 230, "", paving_tile(), 1), glm::vec3(0.0f),
+                         glm::vec3(1.0f), glm::vec3(0.0f), "CityGround");
+    gmi->cast_shadow = false;
+    auto* fmi = add_mesh(root, foliage.commit(), foliage_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),
+                         "CityFoliage");
+    fmi->mesh->shadow_proxy = std::move(frond_shadow);
     if (window_count > 0) {
         auto wm = std::make_shared<plat::StandardMaterial>();
         wm->name = "windows";

@@ -332,16 +332,21 @@ MapRecord build_island(int seed_val) {
     plat::print_line("GROUNDLAYERS " + plat::str(layers));
 
     // Shared corners merged: the GPU shades each quad corner once instead of up to twice.
+    auto frond_shadow = frond_shadow_proxy(fol);
     st.index();
     fol.index();
     auto island_mesh = plat::mesh_from_surface(terrain_surface());
+    // The terrain lies under everything and shadows nothing worth its triangles; the props
+    // merged after it still cast.
+    if (!island_mesh->surfaces.empty()) island_mesh->surfaces[0].cast_shadow = false;
     st.commit(island_mesh);
     island_mesh->name = "IslandMesh";
     add_mesh(root, island_mesh, ground, glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "IslandMesh");
     auto* gs = add_mesh(root, shadows.commit(), shadow_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),
                         "GroundShadows");
     gs->cast_shadow = false;
-    add_mesh(root, fol.commit(), foliage_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "Foliage");
+    auto* fmi = add_mesh(root, fol.commit(), foliage_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "Foliage");
+    fmi->mesh->shadow_proxy = std::move(frond_shadow);
     auto* sm = add_mesh(root, sea.commit(), water_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "Sea");
     sm->cast_shadow = false;
 

@@ -76,6 +76,9 @@ void frond(plat::MeshBuilder& st, const glm::vec3& top, float ang, float length,
            const glm::vec4& col_a, const glm::vec4& col_b);
 void vsphere_low(plat::MeshBuilder& st, const glm::vec3& center, float r, const glm::vec4& col, int rings, int seg);
 void palm2(plat::MeshBuilder& st, plat::MeshBuilder& fs, const glm::vec3& pos, float hgt, plat::Rng& rng);
+// Shadow-map stand-in for a foliage builder holding only fronds (before index()): each
+// frond's flat blade in 4 strips instead of 12, without the fin. Null for other layouts.
+plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs);
 void olive_tree(plat::MeshBuilder& st, const glm::vec3& pos, float hgt, plat::Rng& rng);
 void fig_tree(plat::MeshBuilder& st, const glm::vec3& pos, float hgt, plat::Rng& rng);
 plat::MeshRef species_mesh(const std::string& kind, float hgt, uint64_t seed_v);

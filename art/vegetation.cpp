@@ -76,6 +76,40 @@ void frond(plat::MeshBuilder& st, const glm::vec3& top, float ang, float length,
     }
 }
 
+plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs) {
+    // frond() appends 12 segments of 4 quads (blade +, blade -, fin +, fin -), 6 corners each.
+    constexpr int kQuad = 6, kSeg = 4 * kQuad, kFrond = 12 * kSeg;
+    const auto& p = fs.surface().positions;
+    if (p.empty() || !fs.surface().indices.empty() || p.size() % kFrond != 0) return nullptr;
+    // Corner c (a, b, c, d) of quad q in segment i of the frond starting at f.
+    auto at = [&](size_t f, int i, int q, int c) -> const glm::vec3& {
+        static constexpr int slot[4] = {0, 1, 2, 5};
+        return p[f + size_t(i * kSeg + q * kQuad + slot[c])];
+    };
+    plat::MeshBuilder sb;
+    sb.begin();
+    auto tri = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+        sb.add_vertex(a); sb.add_vertex(b); sb.add_vertex(c);
+    };
+    static constexpr int cuts[5] = {0, 3, 6, 9, 12};
+    for (size_t f = 0; f < p.size(); f += kFrond) {
+        for (int s = 0; s < 4; ++s) {
+            const int i0 = cuts[s], i1 = cuts[s + 1] - 1;
+            // Blade + vane: (q0, e0+, e1+, q1); blade - vane: (q0, q1, e1-, e0-).
+            const glm::vec3 &q0 = at(f, i0, 0, 0), &ep0 = at(f, i0, 0, 1), &ep1 = at(f, i1, 0, 2), &q1 = at(f, i1, 0, 3);
+            const glm::vec3 &em1 = at(f, i1, 1, 2), &em0 = at(f, i0, 1, 3);
+            tri(q0, ep0, ep1); tri(q0, ep1, q1);
+            tri(q0, q1, em1); tri(q0, em1, em0);
+        }
+    }
+    auto m = std::make_shared<plat::StandardMaterial>();
+    m->two_sided = true;
+    sb.set_material(m);
+    auto mesh = sb.commit();
+    mesh->name = "FrondShadow";
+    return mesh;
+}
+
 void vsphere_low(plat::MeshBuilder& st, const glm::vec3& center, float r, const glm::vec4& col, int rings, int seg) {
     if (rings <= 0 || seg <= 0) return;
     auto v = [&](float p, float a) {

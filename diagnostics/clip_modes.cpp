@@ -1,8 +1,788 @@
-// Clip retargeting and skin binding checks.
+// Clip retargeting and skin binding checks: what body and clip scenes hold, a clip carried
+// over by hand, the baked walk compared with the clip, and how skin and bone poses behave.
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <map>
+#include "characters/clip_poser.h"
 #include "diagnostics/shot_modes.h"
+#include "platform/animation.h"
+#include "platform/app.h"
+#include "platform/assets.h"
+#include "platform/gltf_loader.h"
+#include "platform/scene_tree.h"
+#include "platform/skeleton.h"
+#include "platform/strfmt.h"
+#include "shell/game.h"
+#include "shell/main_root.h"
 
 namespace game {
 
-void register_clip_modes() {}
+using namespace plat;
+
+namespace {
+
+const char* kClips[3] = {"m_idle_neutral_01", "m_walk_neutral", "m_run_neutral"};
+const char* kClipShort[3] = {"idle", "walk", "run"};
+// Loop lists live in static arrays: braced lists in a coroutine do not outlive a suspension.
+const int kKneeFrames[2] = {10, 14};
+const int kElbowFrames[7] = {0, 3, 6, 10, 14, 17, 20};
+const int kTwists[4] = {0, 90, 180, 270};
+const char* kSides[2] = {"L", "R"};
+
+// Depth first, last child first; the last match visited wins.
+template <class T> T* dfs_last(Object* o) {
+    T* found = nullptr;
+    std::function<void(Object*)> visit = [&](Object* n) {
+        if (auto* t = dynamic_cast<T*>(n)) found = t;
+        for (size_t i = n->child_count(); i-- > 0;) visit(n->child(i));
+    };
+    if (o) visit(o);
+    return found;
+}
+
+void bfs(Object* o, const std::function<void(Object*)>& fn) {
+    std::deque<Object*> q;
+    if (o) q.push_back(o);
+    while (!q.empty()) {
+        Object* n = q.front();
+        q.pop_front();
+        fn(n);
+        for (size_t i = 0; i < n->child_count(); ++i) q.push_back(n->child(i));
+    }
+}
+
+template <class T> T* bfs_last(Object* o) {
+    T* found = nullptr;
+    bfs(o, [&](Object* n) { if (auto* t = dynamic_cast<T*>(n)) found = t; });
+    return found;
+}
+
+std::string path_from(const Object* root, const Object* n) {
+    if (!n) return "NONE";
+    if (n == root) return ".";
+    std::vector<std::string> parts;
+    for (const Object* o = n; o && o != root; o = o->parent()) parts.push_back(o->name());
+    std::string s;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) s += (s.empty() ? "" : "/") + *it;
+    return s;
+}
+
+std::string quoted(const std::vector<std::string>& xs) {
+    std::string s = "[";
+    for (size_t i = 0; i < xs.size(); ++i) s += (i ? ", \"" : "\"") + xs[i] + "\"";
+    return s + "]";
+}
+
+std::string str_q(const quat& q) { return str(vec4(q.x, q.y, q.z, q.w)); }
+std::string str_m(const mat4& m) {
+    return "[X: " + str(vec3(m[0])) + ", Y: " + str(vec3(m[1])) + ", Z: " + str(vec3(m[2])) + ", O: " + str(vec3(m[3])) + "]";
+}
+vec3 col_scale(const mat3& b) { return {glm::length(b[0]), glm::length(b[1]), glm::length(b[2])}; }
+quat rot_of(const mat4& m) {
+    mat3 b(m);
+    for (int c = 0; c < 3; ++c) if (glm::length(b[c]) > 1e-8f) b[c] = glm::normalize(b[c]);
+    return glm::normalize(glm::quat_cast(b));
+}
+float deg_between(vec3 a, vec3 b) { return glm::degrees(angle_between(a, b)); }
+
+// Loads an asset-folder scene under parent; null (with a line) when missing or unreadable.
+Node3D* load_under(Node3D* parent, const std::string& rel, const std::string& tag) {
+    if (rel.empty() || !asset_exists(rel)) {
+        print_line(tag + " FAIL missing file " + (rel.empty() ? std::string("(no path)") : rel));
+        return nullptr;
+    }
+    auto u = load_glb_cached(rel);
+    if (!u) {
+        print_line(tag + " FAIL unreadable file " + rel);
+        return nullptr;
+    }
+    return parent->add_child(std::move(u));
+}
+
+std::string first_body() {
+    const auto& hs = G()->heroes;
+    return hs.empty() ? std::string("Male_Adult_20") : hs[0].rb;
+}
+
+// The first hero's body under parent with its skeleton, or a FAIL line.
+Skeleton3D* load_body(Node3D* parent, const std::string& name, const std::string& tag, Node3D** body_out) {
+    Node3D* body = load_under(parent, G()->rb_path(name), tag);
+    if (body_out) *body_out = body;
+    if (!body) return nullptr;
+    G()->dress_rb(body, name);
+    Skeleton3D* sk = dfs_last<Skeleton3D>(body);
+    if (!sk || sk->get_bone_count() == 0) {
+        print_line(tag + " FAIL body " + name + " has no skeleton");
+        return nullptr;
+    }
+    return sk;
+}
+
+void add_light(Node3D* root) {
+    auto* l = root->add<DirectionalLight3D>("Light");
+    l->set_rotation_degrees({-35, 30, 0});
+    l->light.energy = 1.2f;
+    auto* e = root->add<WorldEnvironment>("Env");
+    e->env.background = {0.55f, 0.58f, 0.62f, 1.0f};
+    e->env.ambient_color = {0.6f, 0.62f, 0.68f};
+    e->env.ambient_energy = 0.6f;
+}
+
+Camera3D* add_camera(Node3D* root, const vec3& eye, const vec3& at) {
+    auto* c = root->add<Camera3D>("Cam");
+    c->fov = 68.0f;
+    c->far_z = 500.0f;
+    c->look_at_from_position(eye, at);
+    c->make_current();
+    return c;
+}
+
+vec3 gpos(const Skeleton3D* sk, int b) { return b >= 0 ? vec3(sk->get_bone_global_pose(b)[3]) : vec3(0.0f); }
+
+// The last bone whose name holds key (and not "Finger" when asked).
+int last_bone_with(const Skeleton3D* sk, const std::string& key, bool no_finger) {
+    int found = -1;
+    for (int b = 0; b < sk->get_bone_count(); ++b) {
+        const std::string& n = sk->get_bone_name(b);
+        if (n.find(key) != std::string::npos && (!no_finger || n.find("Finger") == std::string::npos)) found = b;
+    }
+    return found;
+}
+
+// Clip objects by name (breadth first) and their world positions.
+struct ClipScene {
+    Node3D* node = nullptr;
+    AnimationPlayer* player = nullptr;
+    std::map<std::string, Node3D*> objs;
+    std::map<std::string, mat4> rest;
+    bool has(const std::string& n) const { return objs.count(n) > 0; }
+    vec3 wpos(const std::string& n) const { return has(n) ? objs.at(n)->global_position() : vec3(0.0f); }
+    std::string first_anim() const {
+        auto l = player ? player->get_animation_list() : std::vector<std::string>{};
+        return l.empty() ? std::string() : l.front();
+    }
+};
+
+ClipScene load_clip(Node3D* parent, const std::string& clip, const std::string& tag) {
+    ClipScene c;
+    c.node = load_under(parent, "assets/anim/" + clip + ".glb", tag);
+    if (!c.node) return c;
+    bfs(c.node, [&](Object* o) {
+        if (auto* ap = dynamic_cast<AnimationPlayer*>(o)) { c.player = ap; return; }
+        auto* n = dynamic_cast<Node3D*>(o);
+        if (!n) return;
+        mat4 pr(1.0f);
+        if (n != c.node && n->parent()) {
+            auto it = c.rest.find(n->parent()->name());
+            if (it != c.rest.end()) pr = it->second;
+        }
+        c.objs[n->name()] = n;
+        c.rest[n->name()] = pr * n->transform();
+    });
+    if (!c.player || c.first_anim().empty()) print_line(tag + " FAIL clip " + clip + " has no animation");
+    return c;
+}
+
+void seek_clip(ClipScene& c, float frac) {
+    if (!c.player) return;
+    if (c.player->current_animation().empty() || !c.player->is_playing()) c.player->play(c.first_anim());
+    c.player->seek(c.player->length(c.first_anim()) * frac, true);
+}
+
+// ---------------------------------------------------------------- clipprobe
+
+Task mode_clipprobe(Main& m) {
+    Node3D* root = m.add<Node3D>("ClipProbe");
+    Node3D* body = load_under(root, G()->rb_path("Business_Male_02"), "BODY");
+    if (body) {
+        Skeleton3D* sk = dfs_last<Skeleton3D>(body);
+        AnimationPlayer* ap = dfs_last<AnimationPlayer>(body);
+        print_line("BODY skeleton_path=" + path_from(body, sk) + " bones=" + str(sk ? sk->get_bone_count() : -1) +
+                   " animplayer=" + path_from(body, ap));
+        if (ap) print_line("BODY anims=" + quoted(ap->get_animation_list()));
+    }
+    Node3D* clip = load_under(root, "assets/anim/m_walk_neutral.glb", "CLIP");
+    if (clip) {
+        AnimationPlayer* ap = dfs_last<AnimationPlayer>(clip);
+        print_line("CLIP animplayer=" + path_from(clip, ap) + " anims=" +
+                   quoted(ap ? ap->get_animation_list() : std::vector<std::string>{}));
+        if (ap && !ap->get_animation_list().empty()) {
+            const Animation* a = ap->get_animation(ap->get_animation_list().front());
+            print_line("CLIP length=" + str(a->length) + " tracks=" + str(int(a->tracks.size())));
+            for (size_t i = 0; i < std::min<size_t>(6, a->tracks.size()); ++i) {
+                const AnimTrack& t = a->tracks[i];
+                // Type numbers: 0 position, 1 rotation, 2 scale (the first one the track holds).
+                const int type = !t.translation.empty() ? 0 : !t.rotation.empty() ? 1 : 2;
+                const size_t keys = type == 0 ? t.translation.times.size()
+                                  : type == 1 ? t.rotation.times.size() : t.scale.times.size();
+                print_line("  TRACK " + str(int(i)) + " path=" + t.node_path + (t.bone.empty() ? "" : ":" + t.bone) +
+                           " type=" + str(type) + " keys=" + str(int(keys)));
+            }
+        }
+    }
+    co_return;
+}
+
+// ---------------------------------------------------------------- clipbind
+
+Task mode_clipbind(Main& m) {
+    if (App* app = App::get()) app->set_clear_color({0.94f, 0.94f, 0.94f, 1.0f});
+    Node3D* root = m.add<Node3D>("ClipBind");
+    add_light(root);
+    add_camera(root, {0, 0.9f, 9.22f}, {0, 0.9f, 0});
+    Node3D* holder = root->add<Node3D>("Holder");
+    Node3D* body = nullptr;
+    Skeleton3D* sk = load_body(holder, first_body(), "CLIPBIND", &body);
+    if (!sk) co_return;
+    const int head = sk->find_bone("Bip01 Head"), lf = sk->find_bone("Bip01 L Foot"), rf = sk->find_bone("Bip01 R Foot");
+    const int nb = sk->get_bone_count();
+    print_line("CLIPBIND skeleton=" + path_from(body, sk) + " bones=" + str(nb) + " head=" + str(head) +
+               " lf=" + str(lf) + " rf=" + str(rf));
+    const vec3 v = gpos(sk, head) - gpos(sk, lf);
+    print_line("CLIPBIND REST len=" + str(glm::length(v)) + " vec=" + str(v));
+
+    const quat RQ = glm::angleAxis(glm::radians(90.0f), vec3(1, 0, 0));
+    std::vector<quat> B(static_cast<size_t>(nb));
+    for (int b = 0; b < nb; ++b) B[size_t(b)] = rot_of(sk->get_bone_global_rest(b));
+    std::vector<std::vector<std::vector<quat>>> rows(3);
+
+    for (int ci = 0; ci < 3; ++ci) {
+        const std::string cn = kClipShort[ci];
+        ClipScene c = load_clip(root, kClips[ci], "CLIPBIND");
+        if (!c.node || !c.player || c.first_anim().empty()) continue;
+        c.player->play(c.first_anim());
+        co_await m._wait(0.2);
+        if (c.has("Bip01 Head") && c.has("Bip01 L Foot")) {
+            const vec3 d = c.wpos("Bip01 Head") - c.wpos("Bip01 L Foot");
+            print_line("CLIPBIND CLIPSELF " + cn + " head_minus_foot=" + str(d) + " len=" + str(glm::length(d)));
+        }
+        const float len = c.player->length(c.first_anim());
+        for (int s = 0; s <= 20; ++s) {
+            c.player->seek(len * float(s) / 20.0f, true);
+            co_await m.tree()->next_frame();
+            std::vector<quat> T(B);
+            for (int b = 0; b < nb; ++b) {
+                auto it = c.objs.find(sk->get_bone_name(b));
+                if (it == c.objs.end()) continue;
+                const quat D = RQ * (rot_of(it->second->global_transform()) * glm::inverse(rot_of(c.rest[it->first]))) *
+                               glm::inverse(RQ);
+                T[size_t(b)] = glm::normalize(D * B[size_t(b)]);
+            }
+            if (ci == 1 && s == 10) {
+                std::vector<vec3> pos(static_cast<size_t>(nb));
+                for (int b = 0; b < nb; ++b) {
+                    const vec3 o(sk->get_bone_rest(b)[3]);
+                    const int p = sk->get_bone_parent(b);
+                    pos[size_t(b)] = p < 0 ? o : pos[size_t(p)] + T[size_t(p)] * o;
+                }
+                auto at = [&](int b) { return b >= 0 ? pos[size_t(b)] : vec3(0.0f); };
+                print_line("CLIPBIND TARGET walk head-foot=" + str(glm::distance(at(head), at(lf))) + " head=" +
+                           str(at(head)) + " foot=" + str(at(lf)));
+                const int rh = sk->find_bone("Bip01 R Hand");
+                std::vector<std::pair<int, std::string>> lines = {{lf, "CLIPBIND FOOT l="}, {rf, "CLIPBIND FOOT r="},
+                                                                  {rh, "CLIPBIND HAND r="}};
+                std::sort(lines.begin(), lines.end());
+                for (auto& [b, txt] : lines)
+                    if (b >= 0) print_line(txt + str(at(b)));
+            }
+            std::vector<quat> P(static_cast<size_t>(nb));
+            for (int b = 0; b < nb; ++b) {
+                const int p = sk->get_bone_parent(b);
+                const quat L = p < 0 ? T[size_t(b)] : glm::normalize(glm::inverse(T[size_t(p)]) * T[size_t(b)]);
+                P[size_t(b)] = glm::normalize(glm::inverse(B[size_t(b)]) * T[size_t(b)]);
+                if (ci == 1 && s == 10 && b == 0)
+                    print_line("CLIPBIND SCALE pelvis basis_scale=" + str(col_scale(glm::mat3_cast(L))) + " q=" + str_q(L));
+            }
+            rows[size_t(ci)].push_back(std::move(P));
+        }
+        c.player->stop();
+        print_line("CLIPBIND " + cn + " bones=" + str(nb) + " len=" + str(len) + " samples=20");
+        auto gone = root->remove_child(c.node);
+    }
+
+    co_await m._wait(0.3);
+    for (int ci = 0; ci < 3; ++ci) {
+        if (rows[size_t(ci)].size() < 21) continue;
+        const std::string cn = kClipShort[ci];
+        float ymin = 1e9f, ymax = -1e9f, zmin = 1e9f, zmax = -1e9f;
+        for (int f = 0; f < 14; ++f) {
+            const int s = int(std::lround(double(f) * 20.0 / 14.0));
+            for (int b = 0; b < nb; ++b) sk->set_bone_pose(b, glm::mat4_cast(rows[size_t(ci)][size_t(s)][size_t(b)]));
+            co_await m.tree()->next_frame();
+            const vec3 h = sk->bone_world_position(head), l = sk->bone_world_position(lf), r = sk->bone_world_position(rf);
+            const float dy = h.y - std::min(l.y, r.y), dz = h.z - std::min(l.z, r.z);
+            ymin = std::min(ymin, dy); ymax = std::max(ymax, dy);
+            zmin = std::min(zmin, dz); zmax = std::max(zmax, dz);
+        }
+        print_line("CLIPBIND " + cn + " Y_head_minus_foot min=" + str(ymin) + " max=" + str(ymax) +
+                   " | Z_head_minus_foot min=" + str(zmin) + " max=" + str(zmax));
+        const int pel = sk->find_bone("Bip01 Pelvis");
+        print_line("CLIPBIND WORLD " + cn + " head=" + str(sk->bone_world_position(head)) + " foot=" +
+                   str(sk->bone_world_position(lf)) + " pelvis=" + str(sk->bone_world_position(pel)));
+        const vec3 hf = gpos(sk, head) - gpos(sk, lf);
+        print_line("CLIPBIND SKEL " + cn + " head_minus_foot=" + str(hf) + " len=" + str(glm::length(hf)));
+        for (const char* bn : {"Bip01 Pelvis", "Bip01 Spine", "Bip01 L Thigh", "Bip01 L Foot"}) {
+            const int b = sk->find_bone(bn);
+            if (b < 0) continue;
+            const mat4 g = sk->get_bone_global_pose(b);
+            print_line("CLIPBIND BONE " + cn + " " + bn + " o=" + str(vec3(g[3])) + " sc=" + str(col_scale(mat3(g))) +
+                       " xaxis=" + str(vec3(g[0])) + " yaxis=" + str(vec3(g[1])));
+        }
+        std::function<void(Object*)> meshes = [&](Object* o) {
+            if (auto* mi = dynamic_cast<SkinnedMeshInstance3D*>(o); mi && mi->skeleton) {
+                const Aabb bb = mi->mesh ? mi->mesh->aabb() : Aabb{};
+                print_line("CLIPBIND MESH " + path_from(body, mi) + " aabb_center_world=" +
+                           str(mi->to_global(bb.position + bb.size * 0.5f)) + " skelpath=" +
+                           path_from(body, mi->skeleton.get()));
+            }
+            for (size_t i = o->child_count(); i-- > 0;) meshes(o->child(i));
+        };
+        meshes(body);
+        const std::string s1 = "clip_" + cn, s2 = "clip2_" + cn;
+        co_await m._capture(s1);
+        co_await m._wait(0.15);
+        co_await m._capture(s2);
+    }
+}
+
+// ---------------------------------------------------------------- clipposer
+
+Task mode_clipposer(Main& m) {
+    Node3D* root = m.add<Node3D>("CP");
+    Camera3D* cam = add_camera(root, {0, 0.9f, 4.2f}, {0, 0.9f, 0});
+    add_light(root);
+    Node3D* body = nullptr;
+    Skeleton3D* sk = load_body(root, first_body(), "CLIPPOSER", &body);
+    if (!sk) co_return;
+    ClipScene clip = load_clip(root, "m_walk_neutral", "CLIPPOSER");
+    if (!clip.node || !clip.player || clip.first_anim().empty()) co_return;
+    clip.player = dfs_last<AnimationPlayer>(clip.node);
+
+    int k = 0;
+    bfs(body, [&](Object* o) {
+        if (auto* s = dynamic_cast<Skeleton3D*>(o))
+            print_line("CLIPPOSER SKEL " + str(++k) + " path=" + path_from(body, s) + " bones=" +
+                       str(s->get_bone_count()) + " isPosed=" + str(s == sk));
+    });
+    print_line("CLIPPOSER SKEL count=" + str(k));
+    bfs(body, [&](Object* o) {
+        auto* mi = dynamic_cast<MeshInstance3D*>(o);
+        if (!mi) return;
+        auto* smi = dynamic_cast<SkinnedMeshInstance3D*>(o);
+        Skeleton3D* res = smi ? smi->skeleton.get() : nullptr;
+        print_line("CLIPPOSER MESH " + mi->name() + " skelpath=" + (res ? path_from(body, res) : std::string()) +
+                   " resolved=" + (res ? res->name() : std::string("null")) + " follows_posed=" + str(res == sk) +
+                   " has_skin=" + str(smi && smi->skin != nullptr));
+    });
+
+    const int lh = last_bone_with(sk, "L Hand", true), rh = last_bone_with(sk, "R Hand", true);
+    const int lf = sk->find_bone("Bip01 L Foot"), rf = sk->find_bone("Bip01 R Foot");
+    const int head = sk->find_bone("Bip01 Head"), pel = sk->find_bone("Bip01 Pelvis");
+    const int lhx = sk->find_bone("Bip01 L Hand"), rhx = sk->find_bone("Bip01 R Hand");
+    print_line("CLIPPOSER RESTWIDTH body_rest hand_to_hand=" + str(glm::distance(gpos(sk, lh), gpos(sk, rh))) +
+               " foot_to_foot=" + str(glm::distance(gpos(sk, lf), gpos(sk, rf))));
+    {
+        std::vector<std::string> arm_tracks;
+        const Animation* a = clip.player->get_animation(clip.first_anim());
+        for (const AnimTrack& t : a->tracks) {
+            const std::string p = t.node_path + (t.bone.empty() ? "" : ":" + t.bone);
+            if (p.find("Arm") != std::string::npos || p.find("Forearm") != std::string::npos ||
+                p.find("Hand") != std::string::npos)
+                arm_tracks.push_back(p);
+        }
+        print_line("CLIPPOSER TRACKS arm_tracks=" + quoted(arm_tracks));
+    }
+
+    ClipPoser cp;
+    cp.mirror_left = true;
+    BakedClip baked = cp.bake(clip.player, sk, 20);
+    const std::vector<vec3> origins = ClipPoser::rest_origins(*sk);
+    const int nf = int(baked.poses.size());
+    if (nf < 21) {
+        print_line("CLIPPOSER FAIL bake gave " + str(nf) + " frames");
+        co_return;
+    }
+    auto frame = [&](int f) -> const std::vector<quat>& { return baked.poses[size_t(std::clamp(f, 0, nf - 1))]; };
+
+    float hmin = 1e9f, hmax = -1e9f;
+    for (int f = 0; f < nf; ++f) {
+        cp.apply(sk, frame(f), origins);
+        co_await m.tree()->next_frame();
+        const float d = glm::distance(gpos(sk, head), gpos(sk, lf));
+        hmin = std::min(hmin, d);
+        hmax = std::max(hmax, d);
+    }
+    print_line("CLIPPOSER walk head-foot min=" + str(hmin) + " max=" + str(hmax) + " frames=" + str(nf));
+
+    cp.apply(sk, frame(10), origins);
+    print_line("CLIPPOSER foot_drop frame10=" + str(cp.foot_drop(sk, frame(10), origins)));
+    print_line("CLIPPOSER THREE frame10 hands_apart=" + str(glm::distance(gpos(sk, lhx), gpos(sk, rhx))) +
+               " feet_apart=" + str(glm::distance(gpos(sk, lf), gpos(sk, rf))) +
+               " pelvis_above_lowest_foot=" + str(gpos(sk, pel).z - std::min(gpos(sk, lf).z, gpos(sk, rf).z)));
+    print_line("CLIPPOSER VEC body feet_vec=" + str(gpos(sk, lf) - gpos(sk, rf)) +
+               " hands_vec=" + str(gpos(sk, lhx) - gpos(sk, rhx)));
+
+    clip.player->play(clip.first_anim());
+    seek_clip(clip, 0.5f);
+    co_await m.tree()->next_frame();
+    print_line("CLIPPOSER VEC clip feet_vec=" + str(clip.wpos("Bip01 L Foot") - clip.wpos("Bip01 R Foot")) +
+               " hands_vec=" + str(clip.wpos("Bip01 L Hand") - clip.wpos("Bip01 R Hand")));
+
+    auto knee_axis = [](vec3 hip, vec3 knee, vec3 ankle) {
+        const vec3 c = glm::cross(knee - hip, ankle - knee);
+        return glm::length(c) > 1e-9f ? glm::normalize(c) : vec3(0.0f);
+    };
+    for (int f : kKneeFrames) {
+        cp.apply(sk, frame(f), origins);
+        for (const char* s : kSides) {
+            const std::string b = std::string("Bip01 ") + s;
+            print_line("CLIPPOSER KNEEAXIS body f=" + str(f) + " side=" + s + " axis=" +
+                       str(knee_axis(gpos(sk, sk->find_bone(b + " Thigh")), gpos(sk, sk->find_bone(b + " Calf")),
+                                     gpos(sk, sk->find_bone(b + " Foot")))));
+        }
+    }
+    for (int f : kKneeFrames) {
+        seek_clip(clip, float(f) / 20.0f);
+        co_await m.tree()->next_frame();
+        for (const char* s : kSides) {
+            const std::string b = std::string("Bip01 ") + s;
+            print_line("CLIPPOSER KNEEAXIS clip f=" + str(f) + " side=" + s + " axis=" +
+                       str(knee_axis(clip.wpos(b + " Thigh"), clip.wpos(b + " Calf"), clip.wpos(b + " Foot"))));
+        }
+    }
+
+    const int upR = last_bone_with(sk, "R UpperArm", false), foR = last_bone_with(sk, "R Forearm", false);
+    const int hdR = last_bone_with(sk, "R Hand", true);
+    print_line("CLIPPOSER NAMES upR=" + sk->get_bone_name(upR) + " foR=" + sk->get_bone_name(foR) +
+               " hdR=" + sk->get_bone_name(hdR));
+    for (int f : kElbowFrames) {
+        cp.apply(sk, frame(f), origins);
+        const vec3 sh = gpos(sk, upR), el = gpos(sk, foR), wr = gpos(sk, hdR);
+        const vec3 torso = glm::normalize(gpos(sk, head) - gpos(sk, pel));
+        const vec3 up = glm::normalize(el - sh), fo = glm::normalize(wr - el);
+        print_line("CLIPPOSER ELBOW f=" + str(f) + " bend_deg=" + str(deg_between(up, fo)) + " upper_vs_torso=" +
+                   str(deg_between(up, torso)) + " fore_vs_torso=" + str(deg_between(fo, torso)) + " wrist=" + str(wr) +
+                   " elbow=" + str(el) + " shoulder=" + str(sh));
+    }
+    {
+        std::vector<std::string> missing;
+        for (int b = 0; b < sk->get_bone_count(); ++b) {
+            const std::string& n = sk->get_bone_name(b);
+            if (clip.has(n)) continue;
+            for (const char* key : {"Arm", "Hand", "Clavicle", "Shoulder"})
+                if (n.find(key) != std::string::npos) { missing.push_back(n); break; }
+        }
+        print_line("CLIPPOSER MISSING arm bones not in clip=" + quoted(missing));
+    }
+
+    {
+        float hh = 0.0f, ff = 0.0f;
+        clip.player->play(clip.first_anim());
+        for (int s = 0; s <= 8; ++s) {
+            seek_clip(clip, float(s) / 8.0f);
+            co_await m.tree()->next_frame();
+            hh = std::max(hh, glm::distance(clip.wpos("Bip01 L Hand"), clip.wpos("Bip01 R Hand")));
+            ff = std::max(ff, glm::distance(clip.wpos("Bip01 L Foot"), clip.wpos("Bip01 R Foot")));
+        }
+        print_line("CLIPPOSER CLIPWIDTH hand_to_hand=" + str(hh) + " foot_to_foot=" + str(ff));
+        auto lp = [&](const char* n) { return clip.has(n) ? clip.objs.at(n)->position() : vec3(0.0f); };
+        print_line("CLIPPOSER CLIPREST hand_to_hand=" + str(glm::distance(lp("Bip01 L Hand"), lp("Bip01 R Hand"))) +
+                   " foot_to_foot=" + str(glm::distance(lp("Bip01 L Foot"), lp("Bip01 R Foot"))));
+    }
+
+    {
+        const vec3 torso = glm::normalize(gpos(sk, head) - gpos(sk, pel));
+        const vec3 arm = glm::normalize(gpos(sk, sk->find_bone("Bip01 L Forearm")) - gpos(sk, sk->find_bone("Bip01 L UpperArm")));
+        print_line("CLIPPOSER ARM body_abduction_deg=" + str(deg_between(torso, arm)) + " torso=" + str(torso) +
+                   " arm=" + str(arm));
+        clip.player->play(clip.first_anim());
+        seek_clip(clip, 0.5f);
+        std::vector<std::string> names;
+        for (auto& [n, o] : clip.objs) if (n.find("Arm") != std::string::npos) names.push_back(n);
+        print_line("CLIPPOSER ARM clip_node_names=" + quoted(names));
+        if (clip.has("Bip01 L UpperArm") && clip.has("Bip01 L Forearm") && clip.has("Bip01 Pelvis") && clip.has("Bip01 Head")) {
+            const vec3 ct = glm::normalize(clip.wpos("Bip01 Head") - clip.wpos("Bip01 Pelvis"));
+            const vec3 ca = glm::normalize(clip.wpos("Bip01 L Forearm") - clip.wpos("Bip01 L UpperArm"));
+            print_line("CLIPPOSER ARM clip_abduction_deg=" + str(deg_between(ct, ca)) + " torso=" + str(ct) +
+                       " arm=" + str(ca));
+        }
+        co_await m._wait(0.2);
+    }
+
+    const quat rx90 = glm::angleAxis(glm::radians(90.0f), vec3(1, 0, 0));
+    for (int th : kTwists) {
+        cp.R_QUAT = glm::angleAxis(glm::radians(float(th)), vec3(0, 0, 1)) * rx90;
+        BakedClip b4 = cp.bake(clip.player, sk, 4);
+        float fa = 0.0f, lat = 0.0f;
+        for (const auto& fr : b4.poses) {
+            cp.apply(sk, fr, origins);
+            for (const vec3& d : {gpos(sk, lf) - gpos(sk, rf), gpos(sk, lhx) - gpos(sk, rhx)}) {
+                fa = std::max(fa, std::fabs(d.x));
+                lat = std::max(lat, std::fabs(d.y));
+            }
+        }
+        print_line("CLIPPOSER SPLAY twist=" + str(th) + " feet/hands fore_aft=" + str(fa) + " lateral=" + str(lat));
+    }
+    cp.R_QUAT = rx90;
+
+    int widest = 0;
+    float wbest = -1.0f;
+    for (int f = 0; f < nf; ++f) {
+        cp.apply(sk, frame(f), origins);
+        const vec3 d = gpos(sk, lf) - gpos(sk, rf);
+        print_line("CLIPPOSER CYCLE f=" + str(f) + " feet_apart=" + str(glm::length(d)) + " vec=" + str(d));
+        if (glm::length(d) > wbest) { wbest = glm::length(d); widest = f; }
+    }
+    print_line("CLIPPOSER CYCLE widest_frame=" + str(widest) + " width=" + str(wbest));
+
+    {
+        double sum = 0.0;
+        int cnt = 0;
+        float px = 0.0f, pt = 0.0f;
+        for (int f = 0; f < nf; ++f) {
+            cp.apply(sk, frame(f), origins, f < int(baked.roots.size()) ? baked.roots[size_t(f)] : vec3(0.0f));
+            const vec3 pp = gpos(sk, pel), l = gpos(sk, lf) - pp, r = gpos(sk, rf) - pp;
+            const float x = l.z <= r.z ? l.x : r.x;
+            const float t = float(f) / 20.0f * baked.length;
+            if (f > 0 && t > pt) { sum += std::fabs(x - px) / (t - pt); ++cnt; }
+            px = x;
+            pt = t;
+        }
+        if (cnt > 0)
+            print_line("CLIPPOSER STRIDE clip_foot_speed_mps=" + str(float(sum / cnt)) + " over " + str(cnt) +
+                       " intervals, clip_len=" + str(baked.length));
+    }
+
+    {
+        vec3 bm(0.0f), cm(0.0f);
+        clip.player->play(clip.first_anim());
+        for (int f = 0; f < nf; ++f) {
+            cp.apply(sk, frame(f), origins);
+            bm = glm::max(bm, glm::abs(gpos(sk, lf) - gpos(sk, rf)));
+            seek_clip(clip, float(f) / 20.0f);
+            co_await m.tree()->next_frame();
+            cm = glm::max(cm, glm::abs(clip.wpos("Bip01 L Foot") - clip.wpos("Bip01 R Foot")));
+        }
+        print_line("CLIPPOSER AXES body max |x|=" + str(bm.x) + " |y|=" + str(bm.y) + " |z|=" + str(bm.z) +
+                   "  clip max |x|=" + str(cm.x) + " |y|=" + str(cm.y) + " |z|=" + str(cm.z));
+    }
+    clip.player->stop();
+
+    cp.apply(sk, frame(widest), origins);
+    cam->look_at_from_position({0, 1.3f, 2.0f}, {0, 1.25f, 0});
+    co_await m._wait(0.2);
+    co_await m._capture("clipposer_walk");
+}
+
+// ---------------------------------------------------------------- clipwalk
+// The body walking with the settings the player's avatar uses (no left mirror, knees
+// limited), filmed from the three-quarter view: a few frames of one cycle.
+
+Task mode_clipwalk(Main& m) {
+    Node3D* root = m.add<Node3D>("CW");
+    add_camera(root, {1.3f, 1.15f, 1.9f}, {0, 0.9f, 0});
+    add_light(root);
+    Skeleton3D* sk = load_body(root, first_body(), "CLIPWALK", nullptr);
+    if (!sk) co_return;
+    ClipScene clip = load_clip(root, "m_walk_neutral", "CLIPWALK");
+    if (!clip.player || clip.first_anim().empty()) co_return;
+    ClipPoser cp;
+    cp.knee_limit = 0.65f;
+    BakedClip baked = cp.bake(clip.player, sk, 20);
+    clip.node->visible = false;
+    const std::vector<vec3> origins = ClipPoser::rest_origins(*sk);
+    const int shots[3] = {0, 5, 10};
+    for (int k = 0; k < 3 && !baked.poses.empty(); ++k) {
+        const size_t f = std::min(baked.poses.size() - 1, size_t(shots[k]));
+        cp.apply(sk, baked.poses[f], origins, f < baked.roots.size() ? baked.roots[f] : vec3(0.0f));
+        const int lf = sk->find_bone("Bip01 L Foot"), rf = sk->find_bone("Bip01 R Foot");
+        print_line("CLIPWALK f=" + str(int(f)) + " feet_vec=" + str(gpos(sk, lf) - gpos(sk, rf)) +
+                   " foot_drop=" + str(cp.foot_drop(sk, baked.poses[f], origins)));
+        co_await m._wait(0.2);
+        const std::string shot = k == 0 ? std::string("clipwalk") : "clipwalk_" + str(k);
+        co_await m._capture(shot);
+    }
+}
+
+// ---------------------------------------------------------------- bindcheck
+
+Task mode_bindcheck(Main& m) {
+    Node3D* root = m.add<Node3D>("BC");
+    Node3D* body = nullptr;
+    Skeleton3D* sk = load_body(root, first_body(), "BINDCHECK", &body);
+    if (!sk) co_return;
+    sk = bfs_last<Skeleton3D>(body);
+    SkinnedMeshInstance3D* mesh = nullptr;
+    bfs(body, [&](Object* o) {
+        if (auto* s = dynamic_cast<SkinnedMeshInstance3D*>(o); s && s->skeleton) mesh = s;
+    });
+    if (!mesh || !mesh->mesh || mesh->mesh->surfaces.empty()) {
+        print_line("BINDCHECK FAIL body has no skinned mesh");
+        co_return;
+    }
+    const int hand = last_bone_with(sk, "R Hand", true);
+    print_line("BINDCHECK skeleton=" + str(sk->get_bone_count()) + " hand_bone=" + str(hand) + " " +
+               sk->get_bone_name(hand) + " mesh=" + mesh->name() + " skin=" + str(mesh->skin != nullptr));
+
+    const Surface& surf = mesh->mesh->surfaces[0];
+    static const Skin kNoSkin;
+    const Skin& skin = mesh->skin ? *mesh->skin : kNoSkin;
+    const int slots = skin.slot_count();
+    const size_t nv = surf.positions.size();
+    const bool have_w = surf.bones.size() == nv && surf.weights.size() == nv;
+    std::vector<std::string> first4;
+    for (int s = 0; s < std::min(4, slots); ++s) first4.push_back(skin.bind_name[size_t(s)]);
+    print_line("BINDCHECK bind_names_first4=" + quoted(first4));
+    std::vector<int> hand_slots;
+    std::vector<bool> is_hand(size_t(slots), false), is_head(size_t(slots), false);
+    for (int s = 0; s < slots; ++s) {
+        const std::string& n = skin.bind_name[size_t(s)];
+        if (skin.bone_of_slot[size_t(s)] == hand ||
+            (n.find("R Hand") != std::string::npos && n.find("Finger") == std::string::npos)) {
+            is_hand[size_t(s)] = true;
+            hand_slots.push_back(s);
+        }
+        is_head[size_t(s)] = n.find("Bip01 Head") != std::string::npos;
+    }
+    print_line("BINDCHECK binds=" + str(slots) + " hand_bind_slots=" + str_list(hand_slots) +
+               " bones_array_len=" + str(int(have_w ? nv * 4 : surf.bones.size() * 4)) + " verts=" + str(int(nv)));
+    auto weight_on = [&](size_t v, const std::vector<bool>& which) {
+        float w = 0.0f;
+        if (!have_w) return w;
+        for (int k = 0; k < 4; ++k) {
+            const int s = surf.bones[v][k];
+            if (s >= 0 && s < slots && which[size_t(s)]) w += surf.weights[v][k];
+        }
+        return w;
+    };
+    size_t hv = nv ? nv - 1 : 0;
+    float hw = -1.0f;
+    for (size_t v = 0; v < nv; ++v)
+        if (float w = weight_on(v, is_hand); w > hw && w > 0.0f) { hw = w; hv = v; }
+    print_line("BINDCHECK hand_vertex=" + str(int(hv)) + " weight=" + str(std::max(hw, 0.0f)) + " of " + str(int(nv)) +
+               " verts");
+    print_line("BINDCHECK bind_slot11_name=" + (slots > 11 ? skin.bind_name[11] : std::string("NONE")) +
+               " mesh_local_xform=" + str_m(mesh->transform()) + " skel_xform=" + str_m(sk->global_transform()));
+
+    const vec3 hand_w = sk->bone_world_position(hand);
+    const vec3 hand_g = gpos(sk, hand);
+    {
+        float lo = 1e9f, hi = 0.0f, lo1 = 1e9f, lo2 = 1e9f;
+        int at = -1;
+        const quat qp = glm::angleAxis(glm::radians(90.0f), vec3(1, 0, 0)), qm = glm::inverse(qp);
+        for (size_t v = 0; v < nv; ++v) {
+            if (weight_on(v, is_hand) <= 0.5f) continue;
+            const float d = glm::distance(mesh->to_global(surf.positions[v]), hand_w);
+            if (d <= lo) { lo = d; at = int(v); }
+            hi = std::max(hi, d);
+            lo1 = std::min(lo1, glm::distance(qp * surf.positions[v], hand_g));
+            lo2 = std::min(lo2, glm::distance(qm * surf.positions[v], hand_g));
+        }
+        print_line("BINDCHECK REST hand_verts closest=" + str(lo) + " farthest=" + str(hi) + " at_vertex=" + str(at));
+        print_line("BINDCHECK REST hand closest_with_+90=" + str(lo1) + " with_-90=" + str(lo2));
+        const int hb = last_bone_with(sk, "Bip01 Head", false);
+        float r0 = 1e9f, r1 = 1e9f;
+        for (size_t v = 0; v < nv; ++v) {
+            if (weight_on(v, is_head) <= 0.5f) continue;
+            r0 = std::min(r0, glm::distance(surf.positions[v], gpos(sk, hb)));
+            r1 = std::min(r1, glm::distance(qp * surf.positions[v], gpos(sk, hb)));
+        }
+        print_line("BINDCHECK CONTROL head raw=" + str(r0) + " with_+90=" + str(r1));
+    }
+    auto skinned_line = [&](const char* key) {
+        for (size_t v = 0; v < nv; ++v) {
+            if (weight_on(v, is_hand) <= 0.99f) continue;
+            vec3 acc(0.0f);
+            float wsum = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                const int s = surf.bones[v][k];
+                const float w = surf.weights[v][k];
+                if (w <= 0.0f || s < 0 || s >= slots) continue;
+                const int b = skin.bone_of_slot[size_t(s)];
+                const mat4 xf = sk->get_bone_global_pose(b) * skin.inverse_bind[size_t(s)];
+                acc += w * vec3(xf * vec4(surf.positions[v], 1.0f));
+                wsum += w;
+            }
+            if (wsum > 0.0f) acc /= wsum;
+            print_line(std::string("BINDCHECK SKINNED REST vertex=") + str(int(v)) + " " + key + "=" + str(acc) +
+                       " hand_bone=" + str(hand_g) + " distance=" + str(glm::distance(acc, hand_g)));
+            return;
+        }
+    };
+    skinned_line("skinned_pos");
+
+    sk->reset_bone_poses();
+    co_await m.tree()->next_frame();
+    const vec3 vw = mesh->to_global(nv ? surf.positions[hv] : vec3(0.0f));
+    const vec3 hand_rest_w = sk->bone_world_position(hand);
+    const float vdist = glm::distance(vw, hand_rest_w);
+    print_line("BINDCHECK REST vertex=" + str(vw) + " hand_bone=" + str(hand_rest_w) + " distance=" + str(vdist));
+    skinned_line("skinned");
+
+    ClipScene clip = load_clip(root, "m_walk_neutral", "BINDCHECK");
+    if (clip.node && clip.player && !clip.first_anim().empty()) {
+        clip.player = bfs_last<AnimationPlayer>(clip.node);
+        ClipPoser cp;
+        cp.mirror_left = true;
+        BakedClip baked = cp.bake(clip.player, sk, 20);
+        if (baked.poses.size() > 10) {
+            cp.apply(sk, baked.poses[10], ClipPoser::rest_origins(*sk),
+                     baked.roots.size() > 10 ? baked.roots[10] : vec3(0.0f));
+            co_await m.tree()->next_frame();
+            print_line("BINDCHECK POSED hand_bone=" + str(sk->bone_world_position(hand)) +
+                       " bone_moved=" + str(glm::distance(sk->bone_world_position(hand), hand_rest_w)));
+        }
+    }
+    const int fore = last_bone_with(sk, "R Forearm", false);
+    if (fore >= 0 && hand >= 0)
+        print_line("BINDCHECK FOREARM_TO_HAND rest_local=" +
+                   str(glm::distance(vec3(sk->get_bone_rest(hand)[3]), vec3(sk->get_bone_rest(fore)[3]))) +
+                   " posed=" + str(glm::distance(gpos(sk, hand), gpos(sk, fore))) + " diff=" +
+                   str(glm::distance(gpos(sk, hand), gpos(sk, fore)) -
+                       glm::distance(vec3(sk->get_bone_rest(hand)[3]), vec3(sk->get_bone_rest(fore)[3]))));
+    for (const char* s : kSides) {
+        const int fa = sk->find_bone(std::string("Bip01 ") + s + " Forearm"), hd = sk->find_bone(std::string("Bip01 ") + s + " Hand");
+        if (fa < 0 || hd < 0) continue;
+        print_line(std::string("BINDCHECK REST_TAIL_TO_HAND side=") + s + " forearm_to_hand_global_rest=" +
+                   str(glm::distance(vec3(sk->get_bone_global_rest(fa)[3]), vec3(sk->get_bone_global_rest(hd)[3]))) +
+                   " forearm_parent=" + sk->get_bone_name(sk->get_bone_parent(fa)));
+    }
+    for (const char* s : kSides) {
+        const int ua = sk->find_bone(std::string("Bip01 ") + s + " UpperArm"), fa = sk->find_bone(std::string("Bip01 ") + s + " Forearm");
+        if (ua < 0 || fa < 0) continue;
+        sk->reset_bone_poses();
+        const vec3 shoulder = gpos(sk, ua), elbow = gpos(sk, fa);
+        const float r = glm::distance(shoulder, elbow);
+        const vec3 dir = r > 1e-9f ? (elbow - shoulder) / r : vec3(0, 0, 1);
+        vec3 axis = glm::cross(dir, vec3(0, 0, 1));
+        if (glm::length(axis) < 0.01f) axis = glm::cross(dir, vec3(1, 0, 0));
+        axis = glm::normalize(axis);
+        const quat W = glm::angleAxis(glm::radians(30.0f), axis);
+        const quat R = rot_of(sk->get_bone_global_rest(ua));
+        sk->set_bone_pose(ua, glm::mat4_cast(glm::normalize(glm::inverse(R) * W * R)));
+        co_await m.tree()->next_frame();
+        const vec3 e2 = gpos(sk, fa);
+        const float moved = glm::distance(elbow, e2), expected = 2.0f * r * std::sin(glm::radians(15.0f));
+        const float after = glm::distance(shoulder, e2);
+        print_line(std::string("BINDCHECK SWING side=") + s + " radius=" + str(r) + " moved=" + str(moved) +
+                   " expected=" + str(expected) + " orbit_before=" + str(r) + " orbit_after=" + str(after) +
+                   " orbit_error=" + str(std::fabs(after - r)) +
+                   " holds=" + str(std::fabs(moved - expected) <= 0.01f * r && std::fabs(after - r) < 0.005f));
+    }
+    sk->reset_bone_poses();
+    print_line("BINDCHECK NOTE vertex_offset_rest=" + str(vdist) + " (posed vertex position needs skinning, not readable here)");
+}
+
+} // namespace
+
+void register_clip_modes() {
+    register_shot_mode("clipprobe", mode_clipprobe);
+    register_shot_mode("clipbind", mode_clipbind);
+    register_shot_mode("clipposer", mode_clipposer);
+    register_shot_mode("clipwalk", mode_clipwalk);
+    register_shot_mode("bindcheck", mode_bindcheck);
+}
 
 } // namespace game

@@ -68,3 +68,24 @@ add_shot_test(heromeasure heromeasure
   "expect:^NUM feet_y=0\\.237 crown_y=1\\.9 standing=" "absent:^SHOT_SAVED")
 add_shot_test(plates plates "count:16:^SHOT_SAVED plate_0[0-7]_(black|shaded) 1280x720$" "count:8:^PLATE [0-7] [a-z]+$"
   "expect:^PLATE 0 " "expect:^PLATE 7 " png:plate_00_black png:plate_00_shaded png:plate_07_shaded)
+
+# Clip baking, skin binding and the animation film.
+add_shot_test(bindcheck bindcheck
+  "expect:^BINDCHECK skeleton=50 hand_bone=[0-9]+ Bip01 R Hand "
+  "expect:^CLIPPOSER bake matched=50/50 "
+  "count:2:^BINDCHECK SWING side=[LR] .* holds=true$"
+  "absent:holds=false"
+  "expect:^BINDCHECK NOTE "
+  "absent:^SHOT_SAVED")
+add_shot_test(clipprobe clipprobe "expect:^BODY skeleton_path=Skeleton3D bones=50 " "expect:^CLIP length=[0-9.]+ tracks=50$"
+  "count:6:^  TRACK ")
+add_shot_test(clipposer clipposer "expect:^CLIPPOSER bake matched=50/50 clip_nodes=" "expect:^CLIPPOSER root_mean="
+  "expect:^CLIPPOSER walk head-foot min=.* frames=21$" "expect:^CLIPPOSER CYCLE widest_frame="
+  "expect:^SHOT_SAVED clipposer_walk 1280x720$" png:clipposer_walk)
+add_shot_test(clipwalk clipwalk "count:3:^CLIPWALK f=" "expect:^SHOT_SAVED clipwalk 1280x720$" png:clipwalk)
+add_shot_test(clipbind clipbind "expect:^CLIPBIND skeleton=Skeleton3D bones=50 " "count:3:^CLIPBIND WORLD "
+  "expect:^SHOT_SAVED clip2_run 1280x720$" png:clip_walk)
+add_shot_test(animdemo animdemo "expect:^ANIMCOST us_per_update_two=[0-9.]+ per_char=[0-9.]+ n=2000$"
+  "expect:^ANIMDONE frames=339 ")
+add_shot_test(probeattack probeattack "expect:^arm_l rot=" "expect:^torso=.* head=")
+add_shot_test(probeslide probeslide "expect:^body travels 24.2 mm/frame" "count:3:^SLIDE walk 1.45m/s " "count:3:^SLIDE run 4.10m/s ")

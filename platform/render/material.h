@@ -30,7 +30,7 @@ public:
 class StandardMaterial : public Material {
 public:
     bool is_standard() const override { return true; }
-    glm::vec4 albedo{1.0f};             // linear RGBA
+    glm::vec4 albedo{1.0f};             // authored display (sRGB) RGBA; the renderer linearises
     TextureRef albedo_texture;          // sampled as sRGB colour
     bool vertex_color_as_albedo = false;
     float roughness = 1.0f;

@@ -33,7 +33,7 @@ Aabb Aabb::transformed(const glm::mat4& m) const {
 Mesh::Mesh() : id_(g_next_mesh_id.fetch_add(1, std::memory_order_relaxed)) {}
 
 Mesh::Mesh(const Mesh& o)
-    : surfaces(o.surfaces), name(o.name), path(o.path),
+    : surfaces(o.surfaces), name(o.name), path(o.path), shadow_proxy(o.shadow_proxy),
       id_(g_next_mesh_id.fetch_add(1, std::memory_order_relaxed)) {}
 
 Aabb Mesh::aabb() const {

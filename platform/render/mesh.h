@@ -26,13 +26,14 @@ struct Aabb {
 struct Surface {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;   // empty or same length as positions
-    std::vector<glm::vec4> colors;    // empty or same length; linear RGBA
+    std::vector<glm::vec4> colors;    // empty or same length; authored display (sRGB) RGBA
     std::vector<glm::vec2> uvs;       // empty or same length
     std::vector<glm::ivec4> bones;    // empty or same length (skinning)
     std::vector<glm::vec4> weights;   // empty or same length
     std::vector<uint32_t> indices;    // empty: non-indexed triangle list
     MaterialRef material;             // may be null
     std::string name;
+    bool cast_shadow = true;          // false: drawn in view only (terrain that shadows nothing)
 
     size_t vertex_count() const { return positions.size(); }
     size_t face_corner_count() const { return indices.empty() ? positions.size() : indices.size(); }
@@ -43,6 +44,8 @@ public:
     std::vector<Surface> surfaces;
     std::string name;
     std::string path; // asset path when loaded from a file
+    // A cheaper stand-in drawn into shadow maps instead of this mesh (same mesh space).
+    std::shared_ptr<Mesh> shadow_proxy;
 
     Aabb aabb() const;                   // recomputed when dirty
     size_t triangle_count() const;       // sum of face corners / 3

@@ -37,6 +37,7 @@ public:
 
     size_t vertex_count() const { return s_.positions.size(); }
     size_t index_count() const { return s_.indices.size(); }
+    const Surface& surface() const { return s_; }   // what has been added so far
 
 private:
     Surface s_;

@@ -136,6 +136,7 @@ struct Renderer::Impl {
     glm::mat4 light_view{1.0f};
     struct SplitBox { glm::vec3 lo, hi; } split_box[4];
 
+    enum : uint8_t { kBoth = 0, kViewOnly = 1, kShadowOnly = 2 };
     struct Entry {
         const DrawItem* item;
         const GpuSurface* surf;
@@ -146,6 +147,7 @@ struct Renderer::Impl {
         uint32_t light_sig;
         bool mirrored;
         bool skinned;
+        uint8_t pass = kBoth;
         // Resolved once per frame: program and the material it actually draws with.
         mutable Program* depth_prog = nullptr;
         mutable const Material* depth_mat = nullptr;
@@ -504,23 +506,42 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
             if (!l.directional && box_distance(glm::vec3(l.pos), lo, hi) > l.pos.w) continue;
             sig |= 1u << li;
         }
-        for (size_t si = 0; si < gm->surfaces.size() && si < it.mesh->surfaces.size(); ++si) {
-            const GpuSurface& gs = gm->surfaces[si];
-            if (gs.count <= 0) continue;
-            const Material* m = it.override ? it.override : it.mesh->surfaces[si].material.get();
-            if (!m) m = &default_material();
-            if (!gs.chunks.empty() && !skinned && !it.sky) {
-                for (const GpuSurface& ch : gs.chunks) {
-                    glm::vec3 clo, chi;
-                    world_box(ch.bounds, world, clo, chi);
-                    float cd = box_distance(cpos, clo, chi);
-                    if (cd <= 0.0f) cd = 1e9f;
-                    entries.push_back(Entry{&it, &ch, m, world, clo, chi, cd, sig, mirrored, false});
+        // A shadow stand-in replaces the mesh in the shadow maps; it is never seen.
+        const Mesh* proxy = (it.cast_shadow && !skinned && !it.sky && it.mesh->shadow_proxy) ? it.mesh->shadow_proxy.get() : nullptr;
+        const GpuMesh* pm = proxy ? cache.get(*proxy, frame) : nullptr;
+        auto add_surfaces = [&](const Mesh& mesh, const GpuMesh& g, uint8_t pass) {
+            for (size_t si = 0; si < g.surfaces.size() && si < mesh.surfaces.size(); ++si) {
+                const GpuSurface& gs = g.surfaces[si];
+                if (gs.count <= 0) continue;
+                uint8_t sp = pass;
+                if (!mesh.surfaces[si].cast_shadow) {
+                    if (pass == kShadowOnly) continue;
+                    sp = kViewOnly;
                 }
-                continue;
+                const Material* m = it.override ? it.override : mesh.surfaces[si].material.get();
+                if (!m) m = &default_material();
+                if (!gs.chunks.empty() && !skinned && !it.sky) {
+                    for (const GpuSurface& ch : gs.chunks) {
+                        glm::vec3 clo, chi;
+                        world_box(ch.bounds, world, clo, chi);
+                        float cd = box_distance(cpos, clo, chi);
+                        if (cd <= 0.0f) cd = 1e9f;
+                        entries.push_back(Entry{&it, &ch, m, world, clo, chi, cd, sig, mirrored, false, sp});
+                    }
+                    continue;
+                }
+                glm::vec3 slo = lo, shi = hi;
+                float sd = dist;
+                if (&g != gm) {
+                    world_box(g.bounds, world, slo, shi);
+                    sd = box_distance(cpos, slo, shi);
+                    if (sd <= 0.0f) sd = 1e9f;
+                }
+                entries.push_back(Entry{&it, &gs, m, world, slo, shi, sd, sig, mirrored, skinned && gs.skinned, sp});
             }
-            entries.push_back(Entry{&it, &gs, m, world, lo, hi, dist, sig, mirrored, skinned && gs.skinned});
-        }
+        };
+        add_surfaces(*it.mesh, *gm, pm ? kViewOnly : kBoth);
+        if (pm) add_surfaces(*proxy, *pm, kShadowOnly);
     }
 }
 
@@ -827,7 +848,7 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
         for (int s = 0; s < splits; ++s) {
             const SplitBox& sb = split_box[s];
             for (const Entry& e : entries) {
-                if (!e.item->cast_shadow || e.item->sky || e.mat->blend != BlendMode::Opaque) continue;
+                if (e.pass == kViewOnly || !e.item->cast_shadow || e.item->sky || e.mat->blend != BlendMode::Opaque) continue;
                 if (!(e.item->layers & lights[0].mask)) continue;
                 // Box in light space.
                 glm::vec3 c = (e.lo + e.hi) * 0.5f, ex = (e.hi - e.lo) * 0.5f;
@@ -854,6 +875,7 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     std::vector<const Entry*> trans_entries;
     int drawn = 0, culled = 0;
     for (const Entry& e : entries) {
+        if (e.pass == kShadowOnly) continue;
         if (!(e.item->layers & camera.cull_mask)) continue;
         if (!e.item->sky && !fr.visible(e.lo, e.hi, false)) { ++culled; continue; }
         ++drawn;

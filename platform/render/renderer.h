@@ -13,8 +13,12 @@
 //
 // Performance notes (software rasteriser): every framebuffer switch is a flush, so a frame
 // is shadow atlas -> scene -> 2 small glow passes -> final pass. Repeated (mesh, surface,
-// material) draws become one instanced draw. Set PLAT_RENDER_PROFILE=1 to print per-phase
-// times (it inserts glFinish between phases, so totals run high).
+// material) draws become one instanced draw; surfaces over 4000 triangles are cut into
+// spatial pieces (gpu_cache) so view and shadow-split culling skip what is out of reach.
+// Triangle count is the main cost on a software rasteriser (setup runs on one thread), then
+// shaded pixels; ground-like meshes that shadow nothing should not cast shadows.
+// PLAT_RENDER_PROFILE=1 prints per-phase times, =2 also per draw (both insert glFinish,
+// so totals run high).
 #include <cstdint>
 #include <memory>
 #include <vector>
