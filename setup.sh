@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libbullet-dev
   libstb-dev libtinygltf-dev nlohmann-json3-dev libfreetype-dev libharfbuzz-dev zlib1g-dev
-  libgtest-dev libbenchmark-dev fonts-noto-core libgl1-mesa-dri libegl-mesa0 nodejs npm
+  libgtest-dev libbenchmark-dev fonts-noto-core libgl1-mesa-dri libegl-mesa0
 )
 
 if [[ "${SKIP_APT:-0}" != "1" ]]; then
@@ -19,6 +19,8 @@ if [[ "${SKIP_APT:-0}" != "1" ]]; then
   for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
+  # npm fetches the display font and the glTF validator; any Node.js that brings it will do.
+  command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
   if ((${#missing[@]})); then
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
