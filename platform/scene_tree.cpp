@@ -1,6 +1,7 @@
 #include "platform/scene_tree.h"
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 
 namespace plat {
 
@@ -251,6 +252,9 @@ void SceneTree::iteration(double real_dt) {
     double now = now_ms();
     if (now - fps_t0_ >= 1000.0) {
         stats.fps = fps_frames_ * 1000.0 / (now - fps_t0_);
+        // Heap in use, read once a second (walking the arenas is not free).
+        struct mallinfo2 mi = mallinfo2();
+        stats.static_memory = mi.uordblks + mi.hblkhd;
         fps_frames_ = 0;
         fps_t0_ = now;
     }

@@ -89,3 +89,10 @@ add_shot_test(animdemo animdemo "expect:^ANIMCOST us_per_update_two=[0-9.]+ per_
   "expect:^ANIMDONE frames=339 ")
 add_shot_test(probeattack probeattack "expect:^arm_l rot=" "expect:^torso=.* head=")
 add_shot_test(probeslide probeslide "expect:^body travels 24.2 mm/frame" "count:3:^SLIDE walk 1.45m/s " "count:3:^SLIDE run 4.10m/s ")
+
+add_test(NAME e2e_capture_folder
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/capture_folder.sh $<TARGET_FILE:game> ${ZIVRA_GAME_DIR}/assets)
+set_tests_properties(e2e_capture_folder PROPERTIES TIMEOUT 300)
+add_test(NAME e2e_player_profile_untouched
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/player_profile_untouched.sh $<TARGET_FILE:game>)
+set_tests_properties(e2e_player_profile_untouched PROPERTIES TIMEOUT 300)
