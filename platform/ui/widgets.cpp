@@ -8,6 +8,8 @@ namespace plat {
 void ColorRect::_draw(Canvas2D& c, const vec4& tint) { c.rect(global_position(), size(), color * tint); }
 
 void TextureRect::_draw(Canvas2D& c, const vec4& tint) {
+    bool live = false;
+    if (Viewport3D* vp = viewport.get(); vp && vp->texture) { texture = vp->texture; live = true; }
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
     vec2 p = global_position(), s = size();
     vec2 ts(float(texture->width()), float(texture->height()));
@@ -23,7 +25,7 @@ void TextureRect::_draw(Canvas2D& c, const vec4& tint) {
         vec2 vis = s / d;                      // visible fraction of the image
         uv = vec4((1 - vis.x) * 0.5f, (1 - vis.y) * 0.5f, vis.x, vis.y);
     }
-    c.texture(p, s, texture.get(), uv, tint, flip_v);
+    c.texture(p, s, texture.get(), uv, tint, live ? !flip_v : flip_v);
 }
 
 vec2 Label::get_minimum_size() const {

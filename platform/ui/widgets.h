@@ -6,6 +6,7 @@
 #include "platform/gfx2d/style_box.h"
 #include "platform/signal.h"
 #include "platform/texture.h"
+#include "platform/node3d.h"
 #include "platform/ui/control.h"
 
 namespace plat {
@@ -27,6 +28,8 @@ public:
     TextureRef texture;
     StretchMode stretch = StretchMode::Scale;
     bool flip_v = false;
+    // A live off-screen view: shows that viewport's latest image (drawn bottom-up, so flipped).
+    Ref<Viewport3D> viewport;
     void _draw(Canvas2D& c, const vec4& tint) override;
 };
 
