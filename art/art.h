@@ -42,6 +42,9 @@ plat::MeshRef cylinder(float top_r, float bot_r, float h);
 plat::MeshRef box_mesh(float sx, float sy, float sz);
 // Side wall only, centred on y 0 (the safe-zone wall).
 plat::MeshRef open_cylinder(float radius = 1.0f, float height = 1.0f, int seg = 48);
+// Shadow-map stand-in for a builder (before index()): its triangles without the vertices
+// [from, to), e.g. flat ground layers that receive shadows but have nothing under them.
+plat::MeshRef shadow_proxy_without(const plat::MeshBuilder& st, size_t from, size_t to);
 // True when the mesh was made by capsule() (add_mesh stands those upright).
 bool is_capsule(const plat::MeshRef& mesh);
 

@@ -131,16 +131,20 @@ MapRecord build_city(int seed_val) {
     }
 
     // Palm avenues and the plaza ring.
+    std::vector<size_t> palm_starts;
     for (float i = -160.0f; i <= 152.5f; i += 26.0f) {
         for (float s : {-1.0f, 1.0f}) {
             float h = U(rng, 6, 8);
+            palm_starts.push_back(city.vertex_count());
             palm2(city, foliage, {i, 0, 8.6f * s}, h, rng);
             h = U(rng, 6, 8);
+            palm_starts.push_back(city.vertex_count());
             palm2(city, foliage, {8.6f * s, 0, i}, h, rng);
         }
     }
     for (int k = 0; k < 6; ++k) {
         const float a = kTau * float(k) / 6.0f;
+        palm_starts.push_back(city.vertex_count());
         palm2(city, foliage, {13.0f * std::cos(a), 0, 13.0f * std::sin(a)}, 7.2f, rng);
     }
 
@@ -194,12 +198,15 @@ MapRecord build_city(int seed_val) {
 
     // Meshes.
     const glm::vec4 haze{0.46f, 0.33f, 0.31f, 1.0f};
+    // Cheaper stand-ins for the shadow maps: coarse trunks and fronds.
     auto frond_shadow = frond_shadow_proxy(foliage);
+    auto solid_shadow = trunk_shadow_proxy(city, palm_starts);
     city.index();
     ground.index();
     foliage.index();
-    add_mesh(root, city.commit(), map_material(haze, 65, 230), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),
-             "CityMesh");
+    auto* cmi = add_mesh(root, city.commit(), map_material(haze, 65, 230), glm::vec3(0.0f), glm::vec3(1.0f),
+                         glm::vec3(0.0f), "CityMesh");
+    cmi->mesh->shadow_proxy = std::move(solid_shadow);
     // The paving lies under everything: it receives shadows but has nothing to cast on.
     auto* gmi = add_mesh(root, ground.commit(), map_material(haze, 65, 230, "", paving_tile(), 1), glm::vec3(0.0f),
                          glm::vec3(1.0f), glm::vec3(0.0f), "CityGround");

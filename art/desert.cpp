@@ -52,6 +52,7 @@ MapRecord build_desert(int seed_val) {
         const float za = U(rng, -10, 9), len = U(rng, 2, 6), zb = U(rng, -9, 10);
         vplane(st, x0, std::min(za, zb), x0 + len, std::max(za, zb), 0.035f, kWheel);
     }
+    const size_t flat_ground_end = st.vertex_count();
 
     // Dunes.
     for (int i = 0; i < 18; ++i) {
@@ -171,9 +172,12 @@ MapRecord build_desert(int seed_val) {
         rec.spawns.push_back(p);
     }
 
+    // The flat sand layers receive shadows but have nothing under them to cast on.
+    auto shadow = shadow_proxy_without(st, 0, flat_ground_end);
     st.index();
-    add_mesh(root, st.commit(), map_material({0.87f, 0.8f, 0.66f, 1.0f}, 70, 250), glm::vec3(0.0f), glm::vec3(1.0f),
-             glm::vec3(0.0f), "DesertMesh");
+    auto* dmi = add_mesh(root, st.commit(), map_material({0.87f, 0.8f, 0.66f, 1.0f}, 70, 250), glm::vec3(0.0f),
+                         glm::vec3(1.0f), glm::vec3(0.0f), "DesertMesh");
+    dmi->mesh->shadow_proxy = std::move(shadow);
     auto* gb = root->add<plat::StaticBody3D>("Ground");
     gb->set_position({0, -0.5f, 0});
     gb->boxes.push_back({glm::mat4(1.0f), {210, 0.5f, 210}});

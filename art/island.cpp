@@ -292,6 +292,7 @@ MapRecord build_island(int seed_val) {
             if (in_rect_grown(rec.rects[k].rect, x, z, 1.0f)) return false;
         return true;
     };
+    std::vector<size_t> palm_starts;
     for (int i = 0; i < 52; ++i) {
         float a = kTau * R(rng, 0.0f, 1.0f);
         float dist = R(rng, 10.0f, 0.9f * table_r(a));
@@ -302,6 +303,7 @@ MapRecord build_island(int seed_val) {
         float px = x, pz = z;
         if ((i == 0 || i == 2) && palm_spot_clear(x + 20.0f, z)) px = x + 20.0f;
         float py = gh(px, pz);
+        palm_starts.push_back(st.vertex_count());
         palm2(st, fol, glm::vec3(px, py, pz), h, rng);
         plat::print_line("ISLANDPALM i=" + std::to_string(i) + " x=" + plat::str(plat::snapped(x, 0.01)) +
                          " z=" + plat::str(plat::snapped(z, 0.01)) + " h=" + plat::str(plat::snapped(h, 0.01)) +
@@ -332,15 +334,18 @@ MapRecord build_island(int seed_val) {
     plat::print_line("GROUNDLAYERS " + plat::str(layers));
 
     // Shared corners merged: the GPU shades each quad corner once instead of up to twice.
+    // Cheaper stand-ins for the shadow maps: coarse trunks and fronds; the terrain casts none.
     auto frond_shadow = frond_shadow_proxy(fol);
+    auto solid_shadow = trunk_shadow_proxy(st, palm_starts);
     st.index();
     fol.index();
     auto island_mesh = plat::mesh_from_surface(terrain_surface());
     // The terrain lies under everything and shadows nothing worth its triangles; the props
-    // merged after it still cast.
+    // merged after it still cast (through the stand-in when there is one).
     if (!island_mesh->surfaces.empty()) island_mesh->surfaces[0].cast_shadow = false;
     st.commit(island_mesh);
     island_mesh->name = "IslandMesh";
+    island_mesh->shadow_proxy = std::move(solid_shadow);
     add_mesh(root, island_mesh, ground, glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "IslandMesh");
     auto* gs = add_mesh(root, shadows.commit(), shadow_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),
                         "GroundShadows");

@@ -79,6 +79,10 @@ void palm2(plat::MeshBuilder& st, plat::MeshBuilder& fs, const glm::vec3& pos, f
 // Shadow-map stand-in for a foliage builder holding only fronds (before index()): each
 // frond's flat blade in 4 strips instead of 12, without the fin. Null for other layouts.
 plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs);
+// Shadow-map stand-in for a solid builder (before index()): its triangles as they are, except
+// that each palm2 trunk starting at a vertex in `palm_starts` gets 3 rings instead of 9 and
+// loses its crown knob, which the fronds' shadow covers. Null when a start does not fit.
+plat::MeshRef trunk_shadow_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts);
 void olive_tree(plat::MeshBuilder& st, const glm::vec3& pos, float hgt, plat::Rng& rng);
 void fig_tree(plat::MeshBuilder& st, const glm::vec3& pos, float hgt, plat::Rng& rng);
 plat::MeshRef species_mesh(const std::string& kind, float hgt, uint64_t seed_v);

@@ -33,6 +33,18 @@ std::shared_ptr<plat::StandardMaterial> glow(const glm::vec4& color, float energ
 
 bool is_capsule(const plat::MeshRef& mesh) { return mesh && mesh->name == kCapsuleTag; }
 
+plat::MeshRef shadow_proxy_without(const plat::MeshBuilder& st, size_t from, size_t to) {
+    const auto& p = st.surface().positions;
+    if (!st.surface().indices.empty() || from > to || to > p.size() || from % 3 != 0 || to % 3 != 0) return nullptr;
+    plat::MeshBuilder sb;
+    sb.begin();
+    for (size_t i = 0; i < p.size(); ++i)
+        if (i < from || i >= to) sb.add_vertex(p[i]);
+    auto mesh = sb.commit();
+    mesh->name = "ShadowStandIn";
+    return mesh;
+}
+
 plat::MeshInstance3D* add_mesh(plat::Node3D* parent, plat::MeshRef mesh, plat::MaterialRef material,
                                const glm::vec3& pos, const glm::vec3& scl, const glm::vec3& rot_deg,
                                const std::string& nm) {

@@ -88,6 +88,7 @@ std::unique_ptr<plat::Node3D> build_ruins(int seed_val) {
         const float x = -300.0f + 16.0f * float(i);
         vplane(st, x, -0.4f, x + 7.0f, 0.4f, 0.05f, C(0.55f, 0.5f, 0.3f));
     }
+    const size_t flat_ground_end = st.vertex_count();
     for (int i = 0; i < 24; ++i) {
         const float x = -95.0f + 8.4f * float(i) + U(rng, -2, 2);
         const float z = -52.0f + U(rng, -14, 10);
@@ -116,8 +117,11 @@ std::unique_ptr<plat::Node3D> build_ruins(int seed_val) {
     m->roughness = 0.9f;
     m->metallic = 0.0f;
     m->two_sided = true;
+    // The ground, road and dashes receive shadows but have nothing under them to cast on.
+    auto shadow = shadow_proxy_without(st, 0, flat_ground_end);
     st.index();
-    add_mesh(root.get(), st.commit(), m, glm::vec3(0.0f));
+    auto* mi = add_mesh(root.get(), st.commit(), m, glm::vec3(0.0f));
+    if (mi) mi->mesh->shadow_proxy = std::move(shadow);
     return root;
 }
 

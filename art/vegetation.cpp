@@ -110,6 +110,40 @@ plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs) {
     return mesh;
 }
 
+plat::MeshRef trunk_shadow_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts) {
+    // palm2() appends 9 x 8 trunk quads, then a 5 x 10 knob; 6 corners a quad.
+    constexpr size_t kTrunk = 9 * 8 * 6, kPalm = kTrunk + 5 * 10 * 6;
+    const auto& p = st.surface().positions;
+    if (!st.surface().indices.empty()) return nullptr;
+    for (size_t i = 0; i < palm_starts.size(); ++i)
+        if (palm_starts[i] + kPalm > p.size() || (i > 0 && palm_starts[i] < palm_starts[i - 1] + kPalm)) return nullptr;
+    // Quad (k, j) joins ring k - 1 to ring k: corners (ring k-1 j+1, ring k-1 j, ring k j, ring k j+1).
+    auto ring = [&](size_t b, int k, int j) -> const glm::vec3& {
+        j %= 8;
+        return k == 0 ? p[b + size_t(j) * 6 + 1] : p[b + size_t((k - 1) * 8 + j) * 6 + 2];
+    };
+    plat::MeshBuilder sb;
+    sb.begin();
+    size_t at = 0;
+    auto copy_to = [&](size_t end) {
+        for (; at < end; ++at) sb.add_vertex(p[at]);
+    };
+    for (size_t b : palm_starts) {
+        copy_to(b);
+        for (int k = 0; k < 9; k += 3)
+            for (int j = 0; j < 8; ++j) {
+                const glm::vec3 &a = ring(b, k, j + 1), &c0 = ring(b, k, j), &c1 = ring(b, k + 3, j), &d = ring(b, k + 3, j + 1);
+                sb.add_vertex(a); sb.add_vertex(c0); sb.add_vertex(c1);
+                sb.add_vertex(a); sb.add_vertex(c1); sb.add_vertex(d);
+            }
+        at = b + kPalm;
+    }
+    copy_to(p.size());
+    auto mesh = sb.commit();
+    mesh->name = "SolidShadow";
+    return mesh;
+}
+
 void vsphere_low(plat::MeshBuilder& st, const glm::vec3& center, float r, const glm::vec4& col, int rings, int seg) {
     if (rings <= 0 || seg <= 0) return;
     auto v = [&](float p, float a) {

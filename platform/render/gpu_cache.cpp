@@ -55,7 +55,9 @@ void attrib(unsigned loc, int n, GLenum type, bool norm, size_t stride, size_t o
 
 // Triangles of big surfaces are regrouped by a grid over the two widest axes.
 constexpr size_t kChunkTriangles = 4000;  // surfaces above this get cut
-constexpr double kChunkTarget = 2500.0;    // about this many triangles per piece
+// Small pieces: eye-level views along a street and each shadow split then skip more of a
+// map-wide mesh, for a few more draws.
+constexpr double kChunkTarget = 1000.0;    // about this many triangles per piece
 
 Aabb box_of(const glm::vec3& lo, const glm::vec3& hi) { return Aabb{lo, hi - lo}; }
 
@@ -67,7 +69,7 @@ void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g) 
     int a0 = 0, a1 = 2;  // two widest axes
     if (ext.y > ext.x && ext.y > ext.z) { a0 = 1; a1 = ext.x > ext.z ? 0 : 2; }
     else if (ext.y > std::min(ext.x, ext.z)) { a0 = ext.x > ext.z ? 0 : 2; a1 = 1; }
-    int n = std::clamp(int(std::lround(std::sqrt(double(tris) / kChunkTarget))), 2, 8);
+    int n = std::clamp(int(std::lround(std::sqrt(double(tris) / kChunkTarget))), 2, 12);
     auto cell = [&](float v, int axis) {
         float e = ext[axis];
         if (!(e > 0.0f)) return 0;
