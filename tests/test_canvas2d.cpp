@@ -457,3 +457,47 @@ TEST_F(CanvasGl, ScreenOfControlsBatchesIntoFewDrawCalls) {
     canvas.end();
     EXPECT_EQ(canvas.draw_calls(), 1);
 }
+
+// Shapes of different kinds may be grouped at flush; where they overlap the result must
+// equal drawing them strictly one after another.
+TEST_F(CanvasGl, GroupingKeepsTheLookOfDrawingInOrder) {
+    auto img = std::make_shared<Image>(16, 16, 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) img->set_pixel(x, y, glm::vec4(x / 15.f, y / 15.f, 0.5f, (x + y) % 3 ? 0.8f : 0.3f));
+    auto tex = Texture::from_image(img, true);
+    FontRef font = Font::load("/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf", 20);
+    auto scene = [&](bool in_order) {
+        clear({0.1f, 0.1f, 0.1f, 1});
+        canvas.begin(W, H);
+        for (int i = 0; i < 24; ++i) {
+            float x = float((i * 53) % 200), y = float((i * 37) % 200);
+            switch (i % 4) {
+                case 0: {
+                    StyleBox sb;
+                    sb.fill = glm::vec4(0.2f, 0.4f, 0.9f, i % 8 ? 0.9f : 1.0f);
+                    sb.border_color = glm::vec4(1, 1, 1, 0.8f);
+                    sb.set_border(3);
+                    sb.set_radius(10);
+                    sb.shadow_color = glm::vec4(0, 0, 0, 0.45f);
+                    sb.shadow_size = 8;
+                    sb.shadow_offset = glm::vec2(0, 4);
+                    canvas.style_box({x, y}, {70, 40}, sb);
+                    break;
+                }
+                case 1: canvas.texture({x, y}, {48, 48}, tex.get()); break;
+                case 2: canvas.rect({x, y}, {60, 30}, glm::vec4(0.9f, 0.3f, 0.1f, i % 8 == 2 ? 1.0f : 0.5f)); break;
+                default: if (font) canvas.text(*font, {x, y}, "1,250", glm::vec4(1, 0.8f, 0.3f, 1)); break;
+            }
+            if (in_order) canvas.flush();
+        }
+        canvas.end();
+        read();
+        return px_;
+    };
+    std::vector<uint8_t> grouped = scene(false);
+    std::vector<uint8_t> ordered = scene(true);
+    ASSERT_EQ(grouped.size(), ordered.size());
+    int worst = 0;
+    for (size_t i = 0; i < grouped.size(); ++i) worst = std::max(worst, std::abs(int(grouped[i]) - int(ordered[i])));
+    EXPECT_LE(worst, 2);
+}

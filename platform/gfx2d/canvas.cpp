@@ -17,6 +17,14 @@ namespace {
 // Shader paths. Plain fill is always there; the others are bits of a variant mask.
 enum Mode : int { kSolid = 0, kTex = 1, kGlyph = 2, kBox = 3, kShadow = 4, kShadowMasked = 5 };
 constexpr unsigned kBitTex = 1, kBitGlyph = 2, kBitBox = 4, kBitShadow = 8, kAllBits = 15;
+// Plain fill at full alpha: drawn with blending off, which lets the rasteriser take its
+// opaque fast paths (and drop whatever a fully covered tile held before).
+constexpr unsigned kBitOpaque = 16;
+
+unsigned join_mask(unsigned a, unsigned b) {
+    if (a == kBitOpaque && b == kBitOpaque) return kBitOpaque;
+    return (a | b) & kAllBits;
+}
 
 unsigned bit_of(int mode) {
     switch (mode) {
@@ -30,14 +38,32 @@ unsigned bit_of(int mode) {
 
 // Rough llvmpipe cost in ns per pixel of a variant, and of one extra draw call. Only the
 // ratios matter: they decide when a large area earns a draw call of its own.
+// Texture fetches dominate: every pixel of a draw pays for each sampler the variant holds.
 float variant_cost(unsigned mask) {
+    if (mask == kBitOpaque) return 0.15f;
     float c = 0.5f;
-    if (mask & kBitTex) c += 0.35f;
-    if (mask & kBitGlyph) c += 0.3f;
-    if (mask & (kBitBox | kBitShadow)) c += 0.8f;   // the two box distances are shared
-    if ((mask & kBitBox) && (mask & kBitShadow)) c += 0.2f;
+    if (mask & kBitTex) c += 1.2f;
+    if (mask & kBitGlyph) c += 1.0f;
+    if (mask & (kBitBox | kBitShadow)) c += 0.4f;   // the two box distances are shared
+    if ((mask & kBitBox) && (mask & kBitShadow)) c += 0.1f;
     return c;
 }
+
+// How far outside its box a shadow still adds at least ~3/4 of a colour step; beyond
+// that the soft edge rounds away, so its quad (and its overlap with neighbours) stops there.
+float shadow_reach(float soft, float alpha) {
+    float e = (0.75f / 255.f) / std::max(alpha, 1e-6f);
+    if (e >= 0.5f) return 0.f;
+    float lo = 0, hi = 0.5f;   // 1 - smoothstep at distance soft - 2 soft u is u^2 (3 - 2u)
+    for (int i = 0; i < 24; ++i) {
+        float u = 0.5f * (lo + hi);
+        (u * u * (3.f - 2.f * u) < e ? lo : hi) = u;
+    }
+    return soft - 2.f * soft * lo;
+}
+// Box coverage is zero half a pixel outside its edge; a hair less keeps abutting
+// neighbours from counting as overlapping.
+constexpr float kBoxReach = 0.5f - 1.f / 256.f;
 constexpr float kDrawCost = 20000.f;
 
 // Outputs that a variant does not read are left out: llvmpipe sets up every varying of
@@ -437,12 +463,9 @@ Canvas2D::Batch& Canvas2D::batch_for(unsigned tex, int page, bool nearest) {
     return *b;
 }
 
-void Canvas2D::begin_prim(int mode, float area) {
-    unsigned bit = bit_of(mode);
-    if (prims_.size() > batches_.back().first_prim && prims_.back().bit == bit) {
-        prims_.back().area += area;
-        return;
-    }
+// One run per shape: its bounds decide what it may be reordered past at flush.
+void Canvas2D::begin_prim(int mode, float area, bool opaque) {
+    unsigned bit = opaque ? kBitOpaque : bit_of(mode);
     prims_.push_back({uint32_t(idx_.size()), uint8_t(bit), area});
 }
 
@@ -452,8 +475,9 @@ void Canvas2D::add_quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 
 void Canvas2D::flat_quad(glm::vec2 a, glm::vec2 b, glm::vec4 color) {
     batch_for(0, -1, false);
-    begin_prim(kSolid, std::fabs((b.x - a.x) * (b.y - a.y)));
-    uint32_t i0 = add_vertex(make_vertex(a, color, kSolid));
+    Vertex v0 = make_vertex(a, color, kSolid);
+    begin_prim(kSolid, std::fabs((b.x - a.x) * (b.y - a.y)), v0.color[3] == 255);
+    uint32_t i0 = add_vertex(v0);
     add_vertex(make_vertex({b.x, a.y}, color, kSolid));
     add_vertex(make_vertex(b, color, kSolid));
     add_vertex(make_vertex({a.x, b.y}, color, kSolid));
@@ -539,13 +563,15 @@ void Canvas2D::sdf_quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 center, glm::vec2 
 // get it only on the rim strips around a hole [h0, h1], which is either filled flat
 // (fill_hole, usually drawn by the cheap shader) or left empty.
 void Canvas2D::sdf_box(glm::vec2 c, glm::vec2 half, const float* rad, glm::vec4 fill, glm::vec4 bc, int mode,
-                       float soft, const Inner& inner, glm::vec2 h0, glm::vec2 h1, bool fill_hole) {
-    glm::vec2 o0 = c - half - glm::vec2(soft + 1.f), o1 = c + half + glm::vec2(soft + 1.f);
+                       float soft, float reach, const Inner& inner, glm::vec2 h0, glm::vec2 h1, bool fill_hole) {
+    glm::vec2 o0 = c - half - glm::vec2(reach), o1 = c + half + glm::vec2(reach);
     h0 = glm::vec2(std::max(h0.x, o0.x), std::max(h0.y, o0.y));
     h1 = glm::vec2(std::min(h1.x, o1.x), std::min(h1.y, o1.y));
     glm::vec2 hs = h1 - h0;
-        // Thin rim strips waste most of llvmpipe's 4x4 pixel blocks, so only big holes pay off.
-    if (hs.x < 32.f || hs.y < 32.f || hs.x * hs.y < 30000.f) {
+    // Thin rim strips waste most of llvmpipe's 4x4 pixel blocks, so only big holes pay off.
+    // An empty hole adds no shapes of another kind, so it pays off much sooner than a filled one.
+    float min_side = fill_hole ? 32.f : 16.f, min_area = fill_hole ? 30000.f : 2000.f;
+    if (hs.x < min_side || hs.y < min_side || hs.x * hs.y < min_area) {
         sdf_quad(o0, o1, c, half, rad, fill, bc, mode, soft, inner);
         return;
     }
@@ -594,13 +620,14 @@ void Canvas2D::style_box(glm::vec2 pos, glm::vec2 size, const StyleBox& sb, glm:
         }
         Inner box = same_box(half, rad);
         box.off = -off;
-        sdf_box(sc, half, rad, shadow, glm::vec4(0), mask ? kShadowMasked : kShadow, s, box, h0, h1, !opaque && !mask);
+        sdf_box(sc, half, rad, shadow, glm::vec4(0), mask ? kShadowMasked : kShadow, s,
+                shadow_reach(s, shadow.a), box, h0, h1, !opaque && !mask);
     }
     if (fill.a <= 0 && !any_border) return;
     glm::vec2 h0, h1;
     plain_band(a, b, rad, bw, h0, h1);
     Inner in = any_border ? inner_of(half, rad, bw) : same_box(half, rad);
-    sdf_box(center, half, rad, fill, bc, kBox, 0, in, h0, h1, true);
+    sdf_box(center, half, rad, fill, bc, kBox, 0, kBoxReach, in, h0, h1, true);
 }
 
 void Canvas2D::circle(glm::vec2 c, float r, glm::vec4 color, bool filled, float width) {
@@ -611,7 +638,7 @@ void Canvas2D::circle(glm::vec2 c, float r, glm::vec4 color, bool filled, float 
         float rp = r * scale_;
         float rad[4] = {rp, rp, rp, rp};
         float k = rp * 0.7071f - 1.f;   // inscribed square is plain fill
-        sdf_box(cp, glm::vec2(rp), rad, color, glm::vec4(0), kBox, 0, same_box(glm::vec2(rp), rad),
+        sdf_box(cp, glm::vec2(rp), rad, color, glm::vec4(0), kBox, 0, kBoxReach, same_box(glm::vec2(rp), rad),
                 cp - glm::vec2(k), cp + glm::vec2(k), true);
         return;
     }
@@ -620,7 +647,7 @@ void Canvas2D::circle(glm::vec2 c, float r, glm::vec4 color, bool filled, float 
     float ro = r * scale_ + wp * 0.5f;   // stroke centred on the radius
     float rad[4] = {ro, ro, ro, ro}, bw[4] = {wp, wp, wp, wp};
     float k = (ro - wp) * 0.7071f - 1.f;   // the hole inside the ring draws nothing
-    sdf_box(cp, glm::vec2(ro), rad, glm::vec4(0), color, kBox, 0, inner_of(glm::vec2(ro), rad, bw),
+    sdf_box(cp, glm::vec2(ro), rad, glm::vec4(0), color, kBox, 0, kBoxReach, inner_of(glm::vec2(ro), rad, bw),
             cp - glm::vec2(k), cp + glm::vec2(k), false);
 }
 
@@ -757,16 +784,117 @@ void Canvas2D::polyline(const std::vector<glm::vec2>& pts, glm::vec4 color, floa
     }
 }
 
+// Within a batch, shapes are regrouped by shader path so each group runs the smallest
+// variant; a shape may only move ahead of later-recorded shapes it shares no pixel with,
+// so blending order is kept wherever it matters. Neighbouring groups are then merged
+// again where a draw call costs more than the paths the merge adds.
+void Canvas2D::reorder(std::vector<uint32_t>& out, std::vector<Seg>& segs) {
+    constexpr int kCell = 64;
+    const int gw = (fb_w_ + kCell - 1) / kCell, gh = (fb_h_ + kCell - 1) / kCell;
+    struct Group { unsigned bit; float area; std::vector<uint32_t> prims; };
+    std::vector<Group> groups;
+    std::vector<int>& head = cell_head_;   // per grid cell: first link, -1 none
+    std::vector<CellLink>& links = cell_links_;
+    std::vector<CellEntry>& entries = cell_entries_;
+    const float eps = 1.f / 256.f;   // the rasteriser's sub-pixel step
+    auto overlaps = [](const PixRect& a, const PixRect& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    for (size_t bi = 0; bi < batches_.size(); ++bi) {
+        const Batch& b = batches_[bi];
+        uint32_t end = bi + 1 < batches_.size() ? batches_[bi + 1].first : uint32_t(idx_.size());
+        uint32_t pend = bi + 1 < batches_.size() ? batches_[bi + 1].first_prim : uint32_t(prims_.size());
+        if (end <= b.first) continue;
+        head.assign(size_t(gw) * gh, -1);
+        links.clear();
+        entries.clear();
+        groups.clear();
+        for (uint32_t k = b.first_prim; k < pend; ++k) {
+            uint32_t f = prims_[k].first, e = k + 1 < pend ? prims_[k + 1].first : end;
+            if (e <= f) continue;
+            float mnx = 1e30f, mny = 1e30f, mxx = -1e30f, mxy = -1e30f;
+            for (uint32_t i = f; i < e; ++i) {
+                const Vertex& v = verts_[idx_[i]];
+                mnx = std::min(mnx, v.x); mxx = std::max(mxx, v.x);
+                mny = std::min(mny, v.y); mxy = std::max(mxy, v.y);
+            }
+            PixRect r{0, 0, fb_w_, fb_h_};
+            if (std::isfinite(mnx) && std::isfinite(mxx) && std::isfinite(mny) && std::isfinite(mxy)) {
+                auto lo = [&](float v, int n) { return int(std::clamp(std::ceil(v - 0.5f - eps), 0.f, float(n))); };
+                auto hi = [&](float v, int n) { return int(std::clamp(std::ceil(v - 0.5f + eps), 0.f, float(n))); };
+                r = {lo(mnx, fb_w_), lo(mny, fb_h_), hi(mxx, fb_w_), hi(mxy, fb_h_)};
+            }
+            bool empty = r.x1 <= r.x0 || r.y1 <= r.y0;
+            int cx0 = r.x0 / kCell, cy0 = r.y0 / kCell;
+            int cx1 = empty ? cx0 - 1 : std::min(gw - 1, (r.x1 - 1) / kCell), cy1 = empty ? cy0 - 1 : std::min(gh - 1, (r.y1 - 1) / kCell);
+            int after = -1;   // the last group holding a shape this one covers
+            for (int cy = cy0; cy <= cy1; ++cy)
+                for (int cx = cx0; cx <= cx1; ++cx)
+                    for (int l = head[size_t(cy) * gw + cx]; l >= 0; l = links[l].next) {
+                        const CellEntry& en = entries[links[l].entry];
+                        if (en.group > after && overlaps(en.r, r)) after = en.group;
+                    }
+            unsigned bit = prims_[k].bit;
+            int g = std::max(after, 0);
+            while (g < int(groups.size()) && groups[g].bit != bit) ++g;
+            if (g == int(groups.size())) groups.push_back({bit, 0.f, {}});
+            groups[g].area += prims_[k].area;
+            groups[g].prims.push_back(k);
+            if (!empty) {
+                uint32_t ei = uint32_t(entries.size());
+                entries.push_back({r, g});
+                for (int cy = cy0; cy <= cy1; ++cy)
+                    for (int cx = cx0; cx <= cx1; ++cx) {
+                        int& h = head[size_t(cy) * gw + cx];
+                        links.push_back({ei, h});
+                        h = int(links.size() - 1);
+                    }
+            }
+        }
+        Seg cur{bi, 0, 0, 0};
+        float cur_area = 0;
+        bool have = false;
+        for (const Group& gr : groups) {
+            uint32_t gfirst = uint32_t(out.size());
+            for (uint32_t k : gr.prims) {
+                uint32_t f = prims_[k].first, e = k + 1 < pend ? prims_[k + 1].first : end;
+                out.insert(out.end(), idx_.begin() + f, idx_.begin() + e);
+            }
+            uint32_t gend = uint32_t(out.size());
+            if (have) {
+                unsigned joined = join_mask(cur.mask, gr.bit);
+                float join = cur_area * (variant_cost(joined) - variant_cost(cur.mask)) + gr.area * variant_cost(joined);
+                float split = kDrawCost + gr.area * variant_cost(gr.bit);
+                if (join <= split) {
+                    cur.mask = joined;
+                    cur.end = gend;
+                    cur_area += gr.area;
+                    continue;
+                }
+                segs.push_back(cur);
+            }
+            cur = {bi, gfirst, gend, gr.bit};
+            cur_area = gr.area;
+            have = true;
+        }
+        if (have) segs.push_back(cur);
+    }
+}
+
 void Canvas2D::flush() {
     bool have = ready() && !idx_.empty();
     if (have) {
         for (const Batch& b : batches_)
             if (b.page >= 0) GlyphAtlas::get().texture(b.page);   // pending glyph rows go up first
+        std::vector<uint32_t> out;
+        out.reserve(idx_.size());
+        std::vector<Seg> segs;
+        reorder(out, segs);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx_.size() * sizeof(uint32_t)), idx_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(out.size() * sizeof(uint32_t)), out.data(), GL_STREAM_DRAW);
         glViewport(0, 0, fb_w_, fb_h_);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -781,63 +909,45 @@ void Canvas2D::flush() {
         glBindSampler(0, 0);
         unsigned bound0 = ~0u, bound1 = ~0u, samp1 = ~0u, prog = ~0u;
         int scissor = -1;
-        auto draw = [&](uint32_t first, uint32_t end, unsigned mask) {
-            if (end <= first) return;
-            unsigned v = program_for(mask);
+        bool blend = true;
+        size_t last_batch = ~size_t(0);
+        for (const Seg& sg : segs) {
+            if (sg.end <= sg.first) continue;
+            const Batch& b = batches_[sg.batch];
+            if (sg.batch != last_batch) {
+                last_batch = sg.batch;
+                if (b.clip) {
+                    if (scissor != 1) { glEnable(GL_SCISSOR_TEST); scissor = 1; }
+                    glScissor(b.sx, b.sy, std::max(b.sw, 0), std::max(b.sh, 0));
+                } else if (scissor != 0) {
+                    glDisable(GL_SCISSOR_TEST);
+                    scissor = 0;
+                }
+                unsigned t0 = b.tex ? b.tex : white_;
+                if (t0 != bound0) { glActiveTexture(GL_TEXTURE0); glBindTexture(GL_TEXTURE_2D, t0); bound0 = t0; }
+                unsigned t1 = b.page >= 0 ? GlyphAtlas::get().texture(b.page) : white_;
+                if (!t1) t1 = white_;
+                if (t1 != bound1) { glActiveTexture(GL_TEXTURE1); glBindTexture(GL_TEXTURE_2D, t1); bound1 = t1; }
+                unsigned s1 = b.nearest ? samp_nearest_ : samp_linear_;
+                if (s1 != samp1) { glBindSampler(1, s1); samp1 = s1; }
+            }
+            if (b.clip && (b.sw <= 0 || b.sh <= 0)) continue;   // clipped away entirely
+            bool want_blend = sg.mask != kBitOpaque;
+            if (want_blend != blend) {
+                if (want_blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+                blend = want_blend;
+            }
+            unsigned v = program_for(sg.mask);
             if (v != prog) {
                 glUseProgram(programs_[v]);
                 glUniform2f(fb_loc_[v], float(fb_w_), float(fb_h_));
                 prog = v;
             }
-            glDrawElements(GL_TRIANGLES, GLsizei(end - first), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(size_t(first) * sizeof(uint32_t)));
+            glDrawElements(GL_TRIANGLES, GLsizei(sg.end - sg.first), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(size_t(sg.first) * sizeof(uint32_t)));
             ++draw_calls_;
-        };
-        for (size_t i = 0; i < batches_.size(); ++i) {
-            const Batch& b = batches_[i];
-            uint32_t end = i + 1 < batches_.size() ? batches_[i + 1].first : uint32_t(idx_.size());
-            uint32_t pend = i + 1 < batches_.size() ? batches_[i + 1].first_prim : uint32_t(prims_.size());
-            if (end <= b.first) continue;
-            if (b.clip) {
-                if (b.sw <= 0 || b.sh <= 0) continue;   // clipped away entirely
-                if (scissor != 1) { glEnable(GL_SCISSOR_TEST); scissor = 1; }
-                glScissor(b.sx, b.sy, b.sw, b.sh);
-            } else if (scissor != 0) {
-                glDisable(GL_SCISSOR_TEST);
-                scissor = 0;
-            }
-            unsigned t0 = b.tex ? b.tex : white_;
-            if (t0 != bound0) { glActiveTexture(GL_TEXTURE0); glBindTexture(GL_TEXTURE_2D, t0); bound0 = t0; }
-            unsigned t1 = b.page >= 0 ? GlyphAtlas::get().texture(b.page) : white_;
-            if (!t1) t1 = white_;
-            if (t1 != bound1) { glActiveTexture(GL_TEXTURE1); glBindTexture(GL_TEXTURE_2D, t1); bound1 = t1; }
-            unsigned s1 = b.nearest ? samp_nearest_ : samp_linear_;
-            if (s1 != samp1) { glBindSampler(1, s1); samp1 = s1; }
-            // Split the batch, in order, where a big area would otherwise pay for paths it does not use.
-            uint32_t seg_first = b.first;
-            unsigned seg_mask = 0;
-            float seg_area = 0;
-            bool seg_empty = true;
-            for (uint32_t k = b.first_prim; k < pend; ++k) {
-                const Prim& p = prims_[k];
-                unsigned joined = seg_mask | p.bit;
-                if (!seg_empty && joined != seg_mask) {
-                    float join = seg_area * (variant_cost(joined) - variant_cost(seg_mask)) + p.area * variant_cost(joined);
-                    float split = kDrawCost + p.area * variant_cost(p.bit);
-                    if (split < join) {
-                        draw(seg_first, p.first, seg_mask);
-                        seg_first = p.first;
-                        seg_mask = p.bit;
-                        seg_area = p.area;
-                        continue;
-                    }
-                }
-                seg_mask = joined;
-                seg_area += p.area;
-                seg_empty = false;
-            }
-            draw(seg_first, end, seg_mask);
         }
+        if (!blend) glEnable(GL_BLEND);
         glActiveTexture(GL_TEXTURE0);
     }
     verts_.clear();

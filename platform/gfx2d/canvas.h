@@ -12,7 +12,9 @@
 // a new draw call starts when a texture, the glyph atlas page or the clip changes, and
 // where a large area would otherwise run shader paths it does not need (llvmpipe pays
 // for every path in a shader on every pixel, so each draw gets a shader holding only
-// the paths it uses).
+// the paths it uses). To make those draws few, shapes of one kind are grouped, moving a
+// shape ahead only of shapes it shares no pixel with, so the picture is as if drawn in order.
+// Full-alpha plain fills are drawn with blending off.
 // Textures passed in must stay alive until the next flush()/end().
 //
 // GL state: each flush (and so end()) binds its program, VAO and buffers, sets the
@@ -110,14 +112,22 @@ private:
     glm::vec4 tinted(glm::vec4 c) const;
     Batch& batch_for(unsigned tex, int page, bool nearest);
     uint32_t add_vertex(const Vertex& v) { verts_.push_back(v); return uint32_t(verts_.size() - 1); }
-    void begin_prim(int mode, float area);
+    void begin_prim(int mode, float area, bool opaque = false);
     void add_quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     void flat_quad(glm::vec2 a, glm::vec2 b, glm::vec4 color);
     void sdf_quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 center, glm::vec2 half, const float* radius_px,
                   glm::vec4 fill, glm::vec4 border_color, int mode, float soft, const Inner& inner);
     void sdf_box(glm::vec2 c, glm::vec2 half, const float* rad, glm::vec4 fill, glm::vec4 bc, int mode, float soft,
-                 const Inner& inner, glm::vec2 hole0, glm::vec2 hole1, bool fill_hole);
+                 float reach, const Inner& inner, glm::vec2 hole0, glm::vec2 hole1, bool fill_hole);
     void fringe(const std::vector<glm::vec2>& ring, glm::vec4 color, bool positive_area);
+    struct Seg { size_t batch; uint32_t first, end; unsigned mask; };   // one draw
+    struct PixRect { int x0, y0, x1, y1; };   // pixel columns/rows a shape may touch, end exclusive
+    struct CellEntry { PixRect r; int group; };
+    struct CellLink { uint32_t entry; int next; };
+    std::vector<int> cell_head_;             // reorder scratch, kept to spare allocations
+    std::vector<CellLink> cell_links_;
+    std::vector<CellEntry> cell_entries_;
+    void reorder(std::vector<uint32_t>& out, std::vector<Seg>& segs);
     void start_batch();
     unsigned program_for(unsigned mask);
 
