@@ -531,19 +531,27 @@ BodyId PhysicsWorld::add_area(const glm::mat4& xform, AreaShape s, uint32_t laye
   return impl_->insert(std::move(b));
 }
 
-BodyId PhysicsWorld::add_kinematic_cylinder(float radius, float height, uint32_t layer,
-                                            uint32_t mask, void* user) {
-  if (!std::isfinite(radius) || !std::isfinite(height) || radius <= 0.0f || height <= 0.0f)
-    return kInvalidBody;
+namespace {
+// Common part of the moving bodies: validated sizes, no rotation, no offset.
+std::unique_ptr<Body> new_kinematic(float radius, float height, uint32_t layer, uint32_t mask, void* user) {
+  if (!std::isfinite(radius) || !std::isfinite(height) || radius <= 0.0f || height <= 0.0f) return nullptr;
   auto b = std::make_unique<Body>();
   b->kind = Kind::Kinematic;
-  b->solid = Solid::Cylinder;
   b->layer = layer;
   b->mask = mask;
   b->user = user;
   b->xform.setIdentity();
   b->offset.setIdentity();
   b->radius = radius;
+  return b;
+}
+}  // namespace
+
+BodyId PhysicsWorld::add_kinematic_cylinder(float radius, float height, uint32_t layer,
+                                            uint32_t mask, void* user) {
+  auto b = new_kinematic(radius, height, layer, mask, user);
+  if (!b) return kInvalidBody;
+  b->solid = Solid::Cylinder;
   b->half_height = 0.5f * height;
   auto shape = std::make_unique<btCylinderShape>(btVector3(radius, 0.5f * height, radius));
   shape->setMargin(std::min({0.04f, radius * 0.5f, height * 0.25f}));
@@ -553,17 +561,9 @@ BodyId PhysicsWorld::add_kinematic_cylinder(float radius, float height, uint32_t
 
 BodyId PhysicsWorld::add_kinematic_capsule(float radius, float height, uint32_t layer,
                                            uint32_t mask, void* user) {
-  if (!std::isfinite(radius) || !std::isfinite(height) || radius <= 0.0f || height <= 0.0f)
-    return kInvalidBody;
-  auto b = std::make_unique<Body>();
-  b->kind = Kind::Kinematic;
+  auto b = new_kinematic(radius, height, layer, mask, user);
+  if (!b) return kInvalidBody;
   b->solid = Solid::Capsule;
-  b->layer = layer;
-  b->mask = mask;
-  b->user = user;
-  b->xform.setIdentity();
-  b->offset.setIdentity();
-  b->radius = radius;
   b->half_height = std::max(0.5f * height, radius);
   b->shape = std::make_unique<btCapsuleShape>(radius, std::max(0.0f, height - 2.0f * radius));
   return impl_->insert(std::move(b));
