@@ -360,6 +360,47 @@ TEST_F(RendererGl, LocalLightsReachOnlyTheirRangeAndLayers) {
     EXPECT_GT(luma(at(img, {1.4f, 0, 0})), 0.1f);  // same distance on layer 1: lit
 }
 
+TEST_F(RendererGl, SmoothSurfaceShowsTheSunsHighlightRoughOneStaysMatte) {
+    scene.env.ambient_energy = 0.0f;
+    auto plane = make_plane(20.0f);
+    // The sun mirrored about the ground straight into the camera at the origin.
+    add_sun({0, -12, 6}, false);
+    struct Case { float roughness, metallic; } cases[] = {{0.3f, 0.0f}, {1.0f, 0.0f}, {0.97f, 0.0f}};
+    float got[3];
+    for (int i = 0; i < 3; ++i) {
+        auto m = std::make_shared<StandardMaterial>();
+        m->albedo = {0.5f, 0.5f, 0.5f, 1};
+        m->roughness = cases[i].roughness;
+        m->metallic = cases[i].metallic;
+        scene.items = {item(plane.get(), m.get(), glm::mat4(1))};
+        got[i] = luma(at(draw(), {0, 0, 0}));
+    }
+    EXPECT_GT(got[0], got[1] + 0.1f);
+    EXPECT_NEAR(got[1], got[2], 0.02f);  // both too rough for a lobe: plain diffuse
+    EXPECT_GT(got[1], 0.1f);
+}
+
+TEST_F(RendererGl, LocalLightAddsToTheSunOnTheSameDraw) {
+    scene.env.ambient_energy = 0.0f;
+    auto plane = make_plane(20.0f);
+    auto m = std::make_shared<StandardMaterial>();
+    m->albedo = {0.5f, 0.5f, 0.5f, 1};
+    scene.items.push_back(item(plane.get(), m.get(), glm::mat4(1)));
+    add_sun({0.3f, -1, 0.2f}, true);
+    scene.lights.back().energy = 0.5f;
+    float sun_only = luma(at(draw(), {2, 0, 0}));
+    LightData l;
+    l.type = LightData::Omni;
+    l.world = glm::translate(glm::mat4(1), {2, 1, 0});
+    l.energy = 2.0f;
+    l.range = 3.0f;
+    scene.lights.push_back(l);
+    auto img = draw();
+    EXPECT_GT(sun_only, 0.05f);
+    EXPECT_GT(luma(at(img, {2, 0, 0})), sun_only + 0.1f);
+    EXPECT_NEAR(luma(at(img, {-6, 0, 0})), sun_only, 0.03f);  // out of its range: the sun alone
+}
+
 TEST_F(RendererGl, GlowSpillsAroundBrightEmission) {
     auto box = make_box({1, 1, 1});
     auto m = std::make_shared<StandardMaterial>();

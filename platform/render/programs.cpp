@@ -206,10 +206,11 @@ void plat_add(SurfaceIn s, SurfaceOut o, PlatShadeCtx c, LightIn l, float NdL, i
     light(s, o, l, diff, spec);
 #else
     vec3 rad = l.color * l.attenuation * NdL;
+#if !defined(NO_SPEC) || defined(DIFFUSE_BURLEY)
     vec3 H = normalize(l.direction + c.V);
     float NdH = max(dot(c.N, H), 0.0);
     float LdH = max(dot(l.direction, H), 0.0);
-    float m1 = 1.0 - LdH, m2 = m1 * m1, fw = m2 * m2 * m1;
+#endif
 #ifdef DIFFUSE_BURLEY
     float f90 = 0.5 + 2.0 * c.r * LdH * LdH;
     float pl = 1.0 - NdL, pl2 = pl * pl, pv = 1.0 - c.NdV, pv2 = pv * pv;
@@ -218,11 +219,14 @@ void plat_add(SurfaceIn s, SurfaceOut o, PlatShadeCtx c, LightIn l, float NdL, i
     diff += rad;
 #endif
     // Very rough or non-specular surfaces keep only a faint, flat sheen: skip the lobe.
+#ifndef NO_SPEC
     if (c.spec_on) {
+        float m1 = 1.0 - LdH, m2 = m1 * m1, fw = m2 * m2 * m1;
         float dd = NdH * NdH * (c.a2 - 1.0) + 1.0;
         float vis = 0.5 / (NdL * (c.NdV * (1.0 - c.a) + c.a) + c.NdV * (NdL * (1.0 - c.a) + c.a) + 1e-5);
         spec += rad * (c.a2 / (dd * dd) * vis * l.specular) * (c.F0 + (1.0 - c.F0) * fw);
     }
+#endif
 #endif
 }
 
@@ -257,6 +261,8 @@ vec3 plat_shade(SurfaceIn s, SurfaceOut o) {
         }
 #endif
     }
+#ifdef LOCAL_LIGHTS
+    // Compiled only where such lights reach: an empty loop still runs its body once here.
     for (int k = 0; k < u_nlights; ++k) {
         int i = u_light_idx[k];
         LightIn l;
@@ -289,6 +295,7 @@ vec3 plat_shade(SurfaceIn s, SurfaceOut o) {
 #endif
         plat_add(s, o, c, l, NdL, diff, spec);
     }
+#endif
 #ifdef CUSTOM_LIGHT
     return diff + spec + u_ambient.rgb * o.albedo + o.emission;
 #else
@@ -407,7 +414,7 @@ in vec2 v_uv;
 out vec4 plat_frag;
 uniform sampler2D u_scene;
 uniform sampler2D u_glow;
-uniform vec4 u_post;      // x glow intensity (0: off), y tonemap (1 filmic), z keep alpha
+uniform vec4 u_post;      // x glow intensity
 vec3 filmic(vec3 x) {
     vec3 a = x * (2.51 * x + 0.03), b = x * (2.43 * x + 0.59) + 0.14;
     return a / b;
@@ -415,9 +422,17 @@ vec3 filmic(vec3 x) {
 void main() {
     vec4 c = texelFetch(u_scene, ivec2(gl_FragCoord.xy), 0);
     vec3 col = c.rgb;
-    if (u_post.x > 0.0) col += texture(u_glow, v_uv).rgb * (2.0 * u_post.x);
-    if (u_post.y > 0.5) col = filmic(max(col, vec3(0.0)));
-    plat_frag = vec4(linear_to_srgb(col), u_post.z > 0.5 ? clamp(c.a, 0.0, 1.0) : 1.0);
+#ifdef GLOW
+    col += texture(u_glow, v_uv).rgb * (2.0 * u_post.x);
+#endif
+#ifdef FILMIC
+    col = filmic(max(col, vec3(0.0)));
+#endif
+#ifdef KEEP_ALPHA
+    plat_frag = vec4(linear_to_srgb(col), clamp(c.a, 0.0, 1.0));
+#else
+    plat_frag = vec4(linear_to_srgb(col), 1.0);
+#endif
 }
 )GLSL";
 
@@ -477,6 +492,8 @@ std::string defines_for(uint32_t f) {
     add(kFeatDepthSurf, "DEPTH_SURFACE");
     add(kFeatEmission, "EMISSION");
     add(kFeatAlpha, "ALPHA");
+    add(kFeatLocal, "LOCAL_LIGHTS");
+    add(kFeatNoSpec, "NO_SPEC");
     return d;
 }
 
@@ -636,6 +653,15 @@ Program* ProgramCache::custom_uncached(const ShaderProgramSource& src, uint32_t 
     return p->ok ? p : nullptr;
 }
 
+Program* ProgramCache::composite(bool glow, bool filmic, bool keep_alpha) {
+    std::string key = std::string("comp:") + (glow ? "g" : "") + (filmic ? "f" : "") + (keep_alpha ? "a" : "");
+    if (auto it = map_.find(key); it != map_.end()) return it->second.get();
+    std::string head = "#version 330 core\n";
+    std::string defs = std::string(glow ? "#define GLOW\n" : "") + (filmic ? "#define FILMIC\n" : "") +
+                       (keep_alpha ? "#define KEEP_ALPHA\n" : "");
+    return build(key, head + kFullscreenVs, head + defs + kCommon + kCompositeFs, "internal", false);
+}
+
 Program* ProgramCache::post(PostKind kind) {
     std::string key = "post:" + std::to_string(int(kind));
     if (auto it = map_.find(key); it != map_.end()) return it->second.get();
@@ -644,7 +670,7 @@ Program* ProgramCache::post(PostKind kind) {
     switch (kind) {
     case PostKind::Bright: vs = head + kFullscreenVs; fs = head + "#define THRESHOLD\n" + kGlowFs; break;
     case PostKind::Blur: vs = head + kFullscreenVs; fs = head + kGlowFs; break;
-    case PostKind::Composite: vs = head + kFullscreenVs; fs = head + kCommon + kCompositeFs; break;
+    case PostKind::Composite: return composite(true, false, false);
     case PostKind::Particles: vs = head + kCommon + kParticleVs; fs = head + kCommon + kParticleFs; break;
     case PostKind::ParticlesTex:
         vs = head + kCommon + kParticleVs;

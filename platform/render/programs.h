@@ -24,6 +24,8 @@ enum Feature : uint32_t {
     kFeatDepthSurf   = 1u << 12, // depth pass runs the custom surface (it may discard)
     kFeatEmission    = 1u << 13,
     kFeatAlpha       = 1u << 14, // blended: writes its alpha
+    kFeatLocal       = 1u << 15, // lights besides the sun reach the draw
+    kFeatNoSpec      = 1u << 16, // standard material with no highlight at all
 };
 
 constexpr int kMaxLights = 8;
@@ -57,6 +59,8 @@ public:
     // nullptr when the program failed to compile (already reported once).
     Program* custom(const ShaderProgramSource& src, uint32_t features);
     Program* post(PostKind kind);
+    // Final pass, compiled per switch: uniform branches still cost their full body here.
+    Program* composite(bool glow, bool filmic, bool keep_alpha);
     void clear();
 
 private:

@@ -444,12 +444,19 @@ uint32_t Renderer::Impl::features_for(const Material& m, const Entry& e, bool de
         if (splits == 4) f |= kFeatSplits4;
         if (blend_splits) f |= kFeatBlendSplits;
     }
+    if (!m.unshaded) {
+        // Same rule as bind_lights: slot 0 is handled apart when it is the directional sun.
+        uint32_t others = e.light_sig & ((!lights.empty() && lights[0].directional) ? ~1u : ~0u);
+        if (others) f |= kFeatLocal;
+    }
     if (standard) {
         const auto& s = static_cast<const StandardMaterial&>(m);
         if (s.albedo_texture) { f |= kFeatTexture; if (!s.albedo_texture->srgb) f |= kFeatTexRaw; }
         if (s.vertex_color_as_albedo) f |= kFeatVColor;
         if (s.alpha_scissor) f |= kFeatScissor;
         if (s.emission_enabled) f |= kFeatEmission;
+        float r = glm::clamp(s.roughness, 0.0f, 1.0f), sp = std::max(0.0f, s.specular), mt = glm::clamp(s.metallic, 0.0f, 1.0f);
+        if (!m.unshaded && !((r < 0.95f && sp > 0.0f) || mt > 0.0f)) f |= kFeatNoSpec;
     }
     return f;
 }
@@ -1020,11 +1027,10 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     // ---- Tonemap and encode into the target.
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
-    Program* cp = programs.post(PostKind::Composite);
+    Program* cp = programs.composite(glow > 0.0f, sc.env.tonemap == Tonemap::Filmic, transparent);
     if (cp && cp->ok) {
         glUseProgram(cp->id);
-        glUniform4f(glGetUniformLocation(cp->id, "u_post"), glow, sc.env.tonemap == Tonemap::Filmic ? 1.0f : 0.0f,
-                    transparent ? 1.0f : 0.0f, 0.0f);
+        glUniform4f(glGetUniformLocation(cp->id, "u_post"), glow, 0.0f, 0.0f, 0.0f);
         glActiveTexture(GL_TEXTURE0 + kUnitScene);
         glBindTexture(GL_TEXTURE_2D, t.color);
         glActiveTexture(GL_TEXTURE0 + kUnitGlow);
