@@ -200,6 +200,7 @@ MapRecord build_city(int seed_val) {
     const glm::vec4 haze{0.46f, 0.33f, 0.31f, 1.0f};
     // Cheaper stand-ins for the shadow maps: coarse trunks and fronds.
     auto frond_shadow = frond_shadow_proxy(foliage);
+    auto frond_far = frond_far_proxy(foliage);
     auto solid_shadow = trunk_shadow_proxy(city, palm_starts);
     city.index();
     ground.index();
@@ -214,6 +215,8 @@ MapRecord build_city(int seed_val) {
     auto* fmi = add_mesh(root, foliage.commit(), foliage_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),
                          "CityFoliage");
     fmi->mesh->shadow_proxy = std::move(frond_shadow);
+    fmi->mesh->far_proxy = std::move(frond_far);
+    fmi->mesh->far_distance = kFrondFarDistance;
     if (window_count > 0) {
         auto wm = std::make_shared<plat::StandardMaterial>();
         wm->name = "windows";

@@ -336,6 +336,7 @@ MapRecord build_island(int seed_val) {
     // Shared corners merged: the GPU shades each quad corner once instead of up to twice.
     // Cheaper stand-ins for the shadow maps: coarse trunks and fronds; the terrain casts none.
     auto frond_shadow = frond_shadow_proxy(fol);
+    auto frond_far = frond_far_proxy(fol);
     auto solid_shadow = trunk_shadow_proxy(st, palm_starts);
     st.index();
     fol.index();
@@ -352,6 +353,8 @@ MapRecord build_island(int seed_val) {
     gs->cast_shadow = false;
     auto* fmi = add_mesh(root, fol.commit(), foliage_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "Foliage");
     fmi->mesh->shadow_proxy = std::move(frond_shadow);
+    fmi->mesh->far_proxy = std::move(frond_far);
+    fmi->mesh->far_distance = kFrondFarDistance;
     auto* sm = add_mesh(root, sea.commit(), water_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "Sea");
     sm->cast_shadow = false;
 

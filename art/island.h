@@ -79,6 +79,11 @@ void palm2(plat::MeshBuilder& st, plat::MeshBuilder& fs, const glm::vec3& pos, f
 // Shadow-map stand-in for a foliage builder holding only fronds (before index()): each
 // frond's flat blade in 4 strips instead of 12, without the fin. Null for other layouts.
 plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs);
+// Distant stand-in for the same fronds, seen in place of them far from the camera: the blade
+// and the fin in 4 strips instead of 12, with their colours. Null for other layouts.
+plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs);
+// Past this distance a frond strip is a few pixels wide at 720 lines: the stand-in takes over.
+constexpr float kFrondFarDistance = 40.0f;
 // Shadow-map stand-in for a solid builder (before index()): its triangles as they are, except
 // that each palm2 trunk starting at a vertex in `palm_starts` gets 3 rings instead of 9 and
 // loses its crown knob, which the fronds' shadow covers. Null when a start does not fit.

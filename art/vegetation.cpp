@@ -76,37 +76,76 @@ void frond(plat::MeshBuilder& st, const glm::vec3& top, float ang, float length,
     }
 }
 
-plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs) {
+namespace {
+
+// Walks the fronds that frond() appended to `fs` (before index()) in `strips` strips each
+// instead of 12 segments: every quad of a strip spans the segments between two cuts, with
+// the corners (and colours) of its first and last segment. False for other layouts.
+// fn(quad 0..3, a, b, c, d, corner colours) per merged quad; quads 0, 1 are the blade halves,
+// 2, 3 the fin halves, as frond() lays them.
+template <class Fn>
+bool frond_strips(const plat::MeshBuilder& fs, int strips, Fn&& fn) {
     // frond() appends 12 segments of 4 quads (blade +, blade -, fin +, fin -), 6 corners each.
     constexpr int kQuad = 6, kSeg = 4 * kQuad, kFrond = 12 * kSeg;
     const auto& p = fs.surface().positions;
-    if (p.empty() || !fs.surface().indices.empty() || p.size() % kFrond != 0) return nullptr;
+    const auto& col = fs.surface().colors;
+    if (p.empty() || !fs.surface().indices.empty() || p.size() % kFrond != 0 || col.size() != p.size()) return false;
     // Corner c (a, b, c, d) of quad q in segment i of the frond starting at f.
-    auto at = [&](size_t f, int i, int q, int c) -> const glm::vec3& {
+    auto at = [&](size_t f, int i, int q, int c) {
         static constexpr int slot[4] = {0, 1, 2, 5};
-        return p[f + size_t(i * kSeg + q * kQuad + slot[c])];
+        return f + size_t(i * kSeg + q * kQuad + slot[c]);
     };
+    for (size_t f = 0; f < p.size(); f += kFrond) {
+        for (int s = 0; s < strips; ++s) {
+            const int i0 = 12 * s / strips, i1 = 12 * (s + 1) / strips - 1;
+            for (int q = 0; q < 4; ++q) {
+                // The + halves run (q0, e0, e1, q1): corners a, b at the start. The - halves run
+                // (q0, q1, e1, e0): corners a, d at the start.
+                const bool plus = q % 2 == 0;
+                const size_t a = at(f, i0, q, 0), b = at(f, plus ? i0 : i1, q, 1), c = at(f, i1, q, 2),
+                             d = at(f, plus ? i1 : i0, q, 3);
+                fn(q, p[a], p[b], p[c], p[d], col[a], col[b], col[c], col[d]);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs) {
     plat::MeshBuilder sb;
     sb.begin();
     auto tri = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
         sb.add_vertex(a); sb.add_vertex(b); sb.add_vertex(c);
     };
-    static constexpr int cuts[5] = {0, 3, 6, 9, 12};
-    for (size_t f = 0; f < p.size(); f += kFrond) {
-        for (int s = 0; s < 4; ++s) {
-            const int i0 = cuts[s], i1 = cuts[s + 1] - 1;
-            // Blade + vane: (q0, e0+, e1+, q1); blade - vane: (q0, q1, e1-, e0-).
-            const glm::vec3 &q0 = at(f, i0, 0, 0), &ep0 = at(f, i0, 0, 1), &ep1 = at(f, i1, 0, 2), &q1 = at(f, i1, 0, 3);
-            const glm::vec3 &em1 = at(f, i1, 1, 2), &em0 = at(f, i0, 1, 3);
-            tri(q0, ep0, ep1); tri(q0, ep1, q1);
-            tri(q0, q1, em1); tri(q0, em1, em0);
-        }
-    }
+    bool ok = frond_strips(fs, 4, [&](int q, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                                      const glm::vec3& d, const glm::vec4&, const glm::vec4&, const glm::vec4&,
+                                      const glm::vec4&) {
+        if (q >= 2) return;  // the upright fin casts next to nothing
+        tri(a, b, c); tri(a, c, d);
+    });
+    if (!ok) return nullptr;
     auto m = std::make_shared<plat::StandardMaterial>();
     m->two_sided = true;
     sb.set_material(m);
     auto mesh = sb.commit();
     mesh->name = "FrondShadow";
+    return mesh;
+}
+
+plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs) {
+    plat::MeshBuilder fb;
+    fb.begin();
+    bool ok = frond_strips(fs, 4, [&](int, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                                      const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb,
+                                      const glm::vec4& cc, const glm::vec4& cd) {
+        vquad(fb, a, b, c, d, ca, cb, cc, cd);
+    });
+    if (!ok) return nullptr;
+    fb.index();
+    auto mesh = fb.commit();
+    mesh->name = "FrondFar";
     return mesh;
 }
 

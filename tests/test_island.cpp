@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 #include <tuple>
+#include <glm/gtc/epsilon.hpp>
 #include "art/island.h"
 #include "platform/os.h"
 #include "platform/physics_nodes.h"
@@ -279,6 +280,42 @@ TEST(IslandVegetation, PalmTakesFixedDrawsAndNormalsAreDefined) {
         }
         for (const auto& n : s.normals) EXPECT_NEAR(glm::length(n), 1.0f, 1e-3f);
     }
+}
+
+TEST(IslandVegetation, FrondStandInsKeepTheFrondsOutline) {
+    plat::Rng rng(7);
+    plat::MeshBuilder st, fs;
+    st.begin();
+    fs.begin();
+    palm2(st, fs, {3, 0, -2}, 7.0f, rng);
+    auto shadow = frond_shadow_proxy(fs), far = frond_far_proxy(fs);
+    ASSERT_TRUE(shadow && far);
+    // 18 fronds: 4 strips of the two blade halves (shadow), or of blade and fin (far).
+    EXPECT_EQ(shadow->triangle_count(), 18u * 4u * 2u * 2u);
+    EXPECT_EQ(far->triangle_count(), 18u * 4u * 4u * 2u);
+    // Its corners are the fronds' own, tips included: the same box (a blade's widest point may
+    // fall inside a strip, a few cm in), the same colours.
+    auto fine = fs.surface();
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& p : fine.positions) { lo = glm::min(lo, p); hi = glm::max(hi, p); }
+    plat::Aabb box = far->aabb();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(box.position[k], lo[k], 0.08f);
+        EXPECT_NEAR(box.position[k] + box.size[k], hi[k], 0.08f);
+    }
+    for (const auto& c : far->surfaces[0].colors) {
+        bool found = false;
+        for (const auto& f : fine.colors) found = found || glm::all(glm::epsilonEqual(c, f, 1e-6f));
+        ASSERT_TRUE(found);
+    }
+    // Anything but a fronds-only list built by frond() has no stand-in.
+    plat::MeshBuilder other;
+    other.begin();
+    EXPECT_EQ(frond_far_proxy(other), nullptr);
+    EXPECT_EQ(frond_far_proxy(st), nullptr);
+    fs.index();
+    EXPECT_EQ(frond_far_proxy(fs), nullptr);
+    EXPECT_EQ(frond_shadow_proxy(fs), nullptr);
 }
 
 TEST(IslandVegetation, FrondAndSphereShapes) {

@@ -451,6 +451,60 @@ TEST_F(RendererGl, LargeMeshesAreCulledPieceByPiece) {
     EXPECT_GT(img->get_pixel(5, H - 5).g, 0.95f);
 }
 
+MeshRef grid_mesh(int n, float size) {
+    auto grid = std::make_shared<Mesh>();
+    Surface s;
+    const float step = size / float(n);
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) {
+            s.positions.push_back({float(x) * step - size / 2, 0.0f, float(z) * step - size / 2});
+            s.normals.push_back({0, 1, 0});
+        }
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            uint32_t a = uint32_t(z * (n + 1) + x), b = a + 1, c = a + uint32_t(n + 1), d = c + 1;
+            s.indices.insert(s.indices.end(), {a, c, d, a, d, b});
+        }
+    grid->surfaces.push_back(std::move(s));
+    grid->mark_dirty();
+    return grid;
+}
+
+TEST_F(RendererGl, FarStandInTakesOverOnlyTheDistantPieces) {
+    auto fine = grid_mesh(200, 200.0f);   // 80 000 triangles, cut into pieces
+    auto coarse = grid_mesh(20, 200.0f);  // the same ground in 800
+    auto red = std::make_shared<StandardMaterial>(), green = std::make_shared<StandardMaterial>();
+    red->unshaded = green->unshaded = true;
+    red->albedo = {1, 0, 0, 1};
+    green->albedo = {0, 1, 0, 1};
+    fine->surfaces[0].material = red;
+    coarse->surfaces[0].material = green;
+    fine->far_proxy = coarse;
+    DrawItem d;
+    d.mesh = fine.get();
+    d.world = glm::mat4(1);
+    scene.items.push_back(d);
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(-95, 3, -95), glm::vec3(-85, 0, -85), glm::vec3(0, 1, 0)));
+    const glm::vec3 near_pt{-90, 0, -90}, far_pt{-40, 0, -40};
+
+    struct Case { float far_distance; bool near_fine, far_fine; } cases[] = {
+        {0.0f, true, true},      // no distance: the mesh itself everywhere
+        {30.0f, true, false},    // its distant pieces come from the stand-in
+        {1000.0f, true, true},   // nothing that far
+    };
+    int64_t prims[3];
+    for (int i = 0; i < 3; ++i) {
+        fine->far_distance = cases[i].far_distance;
+        auto img = draw();
+        prims[i] = RenderEnv::get().renderer->stats().primitives;
+        glm::vec4 n = at(img, near_pt), f = at(img, far_pt);
+        EXPECT_GT(cases[i].near_fine ? n.r : n.g, 0.95f) << i;
+        EXPECT_GT(cases[i].far_fine ? f.r : f.g, 0.95f) << i;
+    }
+    EXPECT_LT(prims[1], prims[0] / 2);
+    EXPECT_EQ(prims[2], prims[0]);
+}
+
 // ---------------------------------------------------------------- pure helpers
 
 TEST(CameraData, ProjectAndRayAgree) {

@@ -61,30 +61,38 @@ constexpr double kChunkTarget = 1000.0;    // about this many triangles per piec
 
 Aabb box_of(const glm::vec3& lo, const glm::vec3& hi) { return Aabb{lo, hi - lo}; }
 
-void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g) {
-    size_t tris = idx.size() / 3;
+ChunkGrid grid_for(const Surface& s, const std::vector<uint32_t>& idx) {
+    ChunkGrid gr;
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (uint32_t i : idx) { lo = glm::min(lo, s.positions[i]); hi = glm::max(hi, s.positions[i]); }
-    glm::vec3 ext = hi - lo;
-    int a0 = 0, a1 = 2;  // two widest axes
-    if (ext.y > ext.x && ext.y > ext.z) { a0 = 1; a1 = ext.x > ext.z ? 0 : 2; }
-    else if (ext.y > std::min(ext.x, ext.z)) { a0 = ext.x > ext.z ? 0 : 2; a1 = 1; }
-    int n = std::clamp(int(std::lround(std::sqrt(double(tris) / kChunkTarget))), 2, 12);
-    auto cell = [&](float v, int axis) {
-        float e = ext[axis];
-        if (!(e > 0.0f)) return 0;
-        return std::clamp(int((v - lo[axis]) / e * float(n)), 0, n - 1);
-    };
+    gr.lo = lo;
+    gr.ext = hi - lo;
+    const glm::vec3& ext = gr.ext;
+    // The two widest axes.
+    if (ext.y > ext.x && ext.y > ext.z) { gr.a0 = 1; gr.a1 = ext.x > ext.z ? 0 : 2; }
+    else if (ext.y > std::min(ext.x, ext.z)) { gr.a0 = ext.x > ext.z ? 0 : 2; gr.a1 = 1; }
+    gr.n = std::clamp(int(std::lround(std::sqrt(double(idx.size() / 3) / kChunkTarget))), 2, 12);
+    return gr;
+}
+
+void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g, const ChunkGrid& gr) {
+    const size_t tris = idx.size() / 3;
+    const int n = gr.n;
     std::vector<std::vector<uint32_t>> bins(size_t(n * n));
     for (size_t t = 0; t < tris; ++t) {
         glm::vec3 c = (s.positions[idx[t * 3]] + s.positions[idx[t * 3 + 1]] + s.positions[idx[t * 3 + 2]]) / 3.0f;
-        auto& b = bins[size_t(cell(c[a0], a0) * n + cell(c[a1], a1))];
+        auto& b = bins[size_t(gr.cell_of(c))];
         b.insert(b.end(), idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
     }
     idx.clear();
-    for (auto& b : bins) {
+    g.grid = gr;
+    g.cell_chunk.assign(bins.size(), -1);
+    for (size_t k = 0; k < bins.size(); ++k) {
+        auto& b = bins[k];
         if (b.empty()) continue;
         GpuSurface c;
+        c.cell = int(k);
+        g.cell_chunk[k] = int(g.chunks.size());
         c.first = int(idx.size());
         c.count = int(b.size());
         glm::vec3 clo(std::numeric_limits<float>::max()), chi(-std::numeric_limits<float>::max());
@@ -96,6 +104,15 @@ void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g) 
 }
 
 } // namespace
+
+int ChunkGrid::cell_of(const glm::vec3& p) const {
+    auto cell = [&](int axis) {
+        float e = ext[axis];
+        if (!(e > 0.0f)) return 0;
+        return std::clamp(int((p[axis] - lo[axis]) / e * float(n)), 0, n - 1);
+    };
+    return cell(a0) * n + cell(a1);
+}
 
 GpuCache::~GpuCache() { clear(); }
 
@@ -121,11 +138,14 @@ void GpuCache::collect(uint64_t frame, uint64_t keep) {
     }
 }
 
-void GpuCache::upload(const Mesh& mesh, GpuMesh& out) {
+void GpuCache::upload(const Mesh& mesh, GpuMesh& out, const GpuMesh* grid_from) {
     release(out);
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     bool any = false;
-    for (const Surface& s : mesh.surfaces) {
+    for (size_t si = 0; si < mesh.surfaces.size(); ++si) {
+        const Surface& s = mesh.surfaces[si];
+        const ChunkGrid* shared =
+            grid_from && si < grid_from->surfaces.size() && grid_from->surfaces[si].grid.n > 0 ? &grid_from->surfaces[si].grid : nullptr;
         GpuSurface g;
         const size_t nv = s.positions.size();
         g.vertex_count = int(nv);
@@ -150,15 +170,15 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out) {
                 idx.push_back(a); idx.push_back(b); idx.push_back(c);
             }
             g.indexed = true;
-        } else if (nv / 3 > kChunkTriangles && !g.skinned) {
+        } else if ((nv / 3 > kChunkTriangles || shared) && !g.skinned) {
             idx.resize(nv / 3 * 3);
             for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint32_t(i);
             g.indexed = true;
         }
-        if (g.indexed && idx.size() / 3 > kChunkTriangles && !g.skinned && any) {
+        if (g.indexed && (idx.size() / 3 > kChunkTriangles || shared) && !g.skinned && any) {
             bool finite = true;
             for (const auto& p : s.positions) finite = finite && std::isfinite(p.x + p.y + p.z);
-            if (finite) chunk_indices(s, idx, g);
+            if (finite) chunk_indices(s, idx, g, shared ? *shared : grid_for(s, idx));
         }
         g.count = g.indexed ? int(idx.size()) : int(nv / 3 * 3);
         if (nv == 0 || g.count == 0) { g.count = 0; out.surfaces.push_back(g); continue; }
@@ -224,10 +244,10 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out) {
     out.version = mesh.version();
 }
 
-const GpuMesh* GpuCache::get(const Mesh& mesh, uint64_t frame) {
+const GpuMesh* GpuCache::get(const Mesh& mesh, uint64_t frame, const GpuMesh* grid_from) {
     if (!gl_available()) return nullptr;
     GpuMesh& m = map_[mesh.id()];
-    if (m.version != mesh.version() || m.surfaces.size() != mesh.surfaces.size()) upload(mesh, m);
+    if (m.version != mesh.version() || m.surfaces.size() != mesh.surfaces.size()) upload(mesh, m, grid_from);
     m.last_used = frame;
     return &m;
 }

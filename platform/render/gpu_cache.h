@@ -15,6 +15,13 @@ enum VertexAttrib : unsigned {
     kAttrWorld0 = 8,  // per-instance world matrix, locations 8..11
 };
 
+// How a big surface was cut into pieces: cells of a grid over two axes of its bounds.
+struct ChunkGrid {
+    glm::vec3 lo{0.0f}, ext{0.0f};
+    int a0 = 0, a1 = 2, n = 0;  // n == 0: not cut
+    int cell_of(const glm::vec3& p) const;
+};
+
 struct GpuSurface {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int first = 0;               // first index (or vertex) to draw
@@ -27,6 +34,9 @@ struct GpuSurface {
     // Large static surfaces are cut into spatial pieces (sharing these buffers) so culling
     // and shadow splits can skip the parts out of view. Empty for small or skinned ones.
     std::vector<GpuSurface> chunks;
+    ChunkGrid grid;
+    int cell = -1;                   // a piece's cell in its parent's grid
+    std::vector<int> cell_chunk;     // index into chunks per cell, -1 where none
 };
 
 struct GpuMesh {
@@ -40,7 +50,9 @@ class GpuCache {
 public:
     ~GpuCache();
     // Uploads or refreshes as needed; nullptr without a GL context.
-    const GpuMesh* get(const Mesh& mesh, uint64_t frame);
+    // `grid_from`: cut each surface on the grid of the same surface of that mesh (a stand-in
+    // whose pieces must line up with the mesh it replaces), whatever its size.
+    const GpuMesh* get(const Mesh& mesh, uint64_t frame, const GpuMesh* grid_from = nullptr);
     // Frees entries unused for more than `keep_frames` frames.
     void collect(uint64_t frame, uint64_t keep_frames = 600);
     void clear();
@@ -48,7 +60,7 @@ public:
 
 private:
     static void release(GpuMesh& m);
-    static void upload(const Mesh& mesh, GpuMesh& out);
+    static void upload(const Mesh& mesh, GpuMesh& out, const GpuMesh* grid_from);
     std::unordered_map<uint64_t, GpuMesh> map_;
 };
 

@@ -46,6 +46,10 @@ public:
     std::string path; // asset path when loaded from a file
     // A cheaper stand-in drawn into shadow maps instead of this mesh (same mesh space).
     std::shared_ptr<Mesh> shadow_proxy;
+    // A coarser stand-in seen in place of the pieces of this mesh that lie farther than
+    // far_distance from the camera (same mesh space and surfaces; 0 or null: always this mesh).
+    std::shared_ptr<Mesh> far_proxy;
+    float far_distance = 0.0f;
 
     Aabb aabb() const;                   // recomputed when dirty
     size_t triangle_count() const;       // sum of face corners / 3

@@ -516,6 +516,19 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
         // A shadow stand-in replaces the mesh in the shadow maps; it is never seen.
         const Mesh* proxy = (it.cast_shadow && !skinned && !it.sky && it.mesh->shadow_proxy) ? it.mesh->shadow_proxy.get() : nullptr;
         const GpuMesh* pm = proxy ? cache.get(*proxy, frame) : nullptr;
+        // A distant stand-in, cut on the same grid, takes over the far pieces in the view.
+        const Mesh* far = (!skinned && !it.sky && it.mesh->far_proxy && it.mesh->far_distance > 0.0f)
+                              ? it.mesh->far_proxy.get() : nullptr;
+        const GpuMesh* fm = far ? cache.get(*far, frame, gm) : nullptr;
+        auto far_piece = [&](size_t si, const GpuSurface& gs, const GpuSurface& ch) -> const GpuSurface* {
+            if (!fm || si >= fm->surfaces.size()) return nullptr;
+            const GpuSurface& fs = fm->surfaces[si];
+            const ChunkGrid &a = fs.grid, &b = gs.grid;
+            if (a.n != b.n || a.a0 != b.a0 || a.a1 != b.a1 || a.lo != b.lo || a.ext != b.ext) return nullptr;
+            if (ch.cell < 0 || size_t(ch.cell) >= fs.cell_chunk.size()) return nullptr;
+            int k = fs.cell_chunk[size_t(ch.cell)];
+            return k >= 0 ? &fs.chunks[size_t(k)] : &fs;  // an empty cell there: nothing to draw
+        };
         auto add_surfaces = [&](const Mesh& mesh, const GpuMesh& g, uint8_t pass) {
             for (size_t si = 0; si < g.surfaces.size() && si < mesh.surfaces.size(); ++si) {
                 const GpuSurface& gs = g.surfaces[si];
@@ -528,12 +541,29 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
                 const Material* m = it.override ? it.override : mesh.surfaces[si].material.get();
                 if (!m) m = &default_material();
                 if (!gs.chunks.empty() && !skinned && !it.sky) {
+                    const bool main_mesh = &g == gm;
+                    const Material* fmat = m;
+                    if (main_mesh && far && si < far->surfaces.size() && !it.override && far->surfaces[si].material)
+                        fmat = far->surfaces[si].material.get();
                     for (const GpuSurface& ch : gs.chunks) {
                         glm::vec3 clo, chi;
                         world_box(ch.bounds, world, clo, chi);
                         float cd = box_distance(cpos, clo, chi);
+                        uint8_t cp = sp;
+                        if (main_mesh && sp != kShadowOnly && cd > it.mesh->far_distance) {
+                            if (const GpuSurface* fc = far_piece(si, gs, ch)) {
+                                if (fc->count > 0 && fc != &fm->surfaces[si]) {
+                                    glm::vec3 flo, fhi;
+                                    world_box(fc->bounds, world, flo, fhi);
+                                    entries.push_back(Entry{&it, fc, fmat, world, flo, fhi, box_distance(cpos, flo, fhi),
+                                                            sig, mirrored, false, kViewOnly});
+                                }
+                                if (sp == kViewOnly) continue;
+                                cp = kShadowOnly;  // still casts as itself
+                            }
+                        }
                         if (cd <= 0.0f) cd = 1e9f;
-                        entries.push_back(Entry{&it, &ch, m, world, clo, chi, cd, sig, mirrored, false, sp});
+                        entries.push_back(Entry{&it, &ch, m, world, clo, chi, cd, sig, mirrored, false, cp});
                     }
                     continue;
                 }
