@@ -147,7 +147,7 @@ std::shared_ptr<plat::ShaderMaterial> shadow_material() {
 void no_shadow(plat::Object* node) {
     if (!node) return;
     if (auto* mi = dynamic_cast<plat::MeshInstance3D*>(node)) mi->cast_shadow = false;
-    for (size_t i = 0; i < node->child_count(); ++i) no_shadow(node->child(i));
+    for (int i = 0; i < node->child_count(); ++i) no_shadow(node->child(i));
 }
 
 plat::MeshRef flat_shape(const std::vector<glm::vec2>& points, float thick) {

@@ -48,7 +48,7 @@ std::map<std::string, ClipObj> record_clip(Object* root) {
             }
             out[n->name()] = ClipObj{n, parent * n->transform()};
         }
-        for (size_t i = 0; i < o->child_count(); ++i) q.push_back(o->child(i));
+        for (int i = 0; i < o->child_count(); ++i) q.push_back(o->child(i));
     }
     return out;
 }

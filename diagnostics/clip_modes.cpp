@@ -49,7 +49,7 @@ void bfs(Object* o, const std::function<void(Object*)>& fn) {
         Object* n = q.front();
         q.pop_front();
         fn(n);
-        for (size_t i = 0; i < n->child_count(); ++i) q.push_back(n->child(i));
+        for (int i = 0; i < n->child_count(); ++i) q.push_back(n->child(i));
     }
 }
 

@@ -79,7 +79,7 @@ void lineup_lights(Node3D* root) {
 Aabb world_box_of_meshes(Node3D* part) {
     bool any = false;
     vec3 lo(0.0f), hi(0.0f);
-    for (size_t i = 0; i < part->child_count(); ++i) {
+    for (int i = 0; i < part->child_count(); ++i) {
         auto* mi = dynamic_cast<MeshInstance3D*>(part->child(i));
         if (!mi || !mi->mesh) continue;
         const Aabb b = mi->mesh->aabb();
@@ -102,11 +102,11 @@ Task mode_heroparts(Main& m) {
     co_await m._wait(0.4);
     const MeshRef tc = Art::capsule(0.098f, 0.52f);
     print_line("TC aabb=" + str_aabb(tc->aabb()) + " mid=" + str(0.52f) + " rad=" + str(0.098f));
-    for (size_t i = 0; i < fig->child_count(); ++i) {
+    for (int i = 0; i < fig->child_count(); ++i) {
         auto* part = dynamic_cast<Node3D*>(fig->child(i));
         if (!part) continue;
         print_line("PART " + part->name() + " pos=" + str(part->position()));
-        for (size_t k = 0; k < part->child_count(); ++k) {
+        for (int k = 0; k < part->child_count(); ++k) {
             auto* mi = dynamic_cast<MeshInstance3D*>(part->child(k));
             if (!mi || !mi->mesh) continue;
             const Aabb b = mi->mesh->aabb();
@@ -221,7 +221,7 @@ Task mode_heromeasure(Main& m) {
         print_line(std::string("MEAS ") + nm + " lo=" + str(b.position) + " hi=" + str(b.end()));
     }
     if (auto* torso = dynamic_cast<Node3D*>(fig->find_child("Torso", true))) {
-        for (size_t i = 0; i < torso->child_count(); ++i) {
+        for (int i = 0; i < torso->child_count(); ++i) {
             auto* mi = dynamic_cast<MeshInstance3D*>(torso->child(i));
             if (!mi || !mi->mesh) continue;
             auto sm = std::dynamic_pointer_cast<StandardMaterial>(mi->material_override);
@@ -232,7 +232,7 @@ Task mode_heromeasure(Main& m) {
     if (auto* head = dynamic_cast<Node3D*>(fig->find_child("Head", true))) {
         print_line("HEADKIDS " + str(int(head->child_count())) + " scale=" + str(head->scale()) +
                    " y=" + str(head->position().y));
-        for (size_t i = 0; i < head->child_count(); ++i) {
+        for (int i = 0; i < head->child_count(); ++i) {
             auto* mi = dynamic_cast<MeshInstance3D*>(head->child(i));
             if (!mi || !mi->mesh) continue;
             const Aabb b = mi->mesh->aabb();
@@ -258,7 +258,7 @@ void paint(Object* n, const MaterialRef& m, std::vector<std::pair<MeshInstance3D
         saved.emplace_back(mi, mi->material_override);
         mi->material_override = m;
     }
-    for (size_t i = 0; i < n->child_count(); ++i) paint(n->child(i), m, saved);
+    for (int i = 0; i < n->child_count(); ++i) paint(n->child(i), m, saved);
 }
 
 Task mode_plates(Main& m) {

@@ -22,7 +22,7 @@ void Main::_haze_for_top(Object* n) {
             sm->set_param("haze_end", 1600.0f);
         }
     }
-    for (size_t i = 0; i < n->child_count(); ++i) _haze_for_top(n->child(i));
+    for (int i = 0; i < n->child_count(); ++i) _haze_for_top(n->child(i));
 }
 
 namespace {
@@ -42,7 +42,7 @@ float lowest_corner(const MeshInstance3D* mi) {
 
 void Main::_collect_low(Object* n, std::vector<LowRow>& out, const std::string& path) {
     if (!n) return;
-    for (size_t i = 0; i < n->child_count(); ++i) {
+    for (int i = 0; i < n->child_count(); ++i) {
         Object* c = n->child(i);
         const std::string p = path + "/" + c->name();
         if (auto* mi = dynamic_cast<MeshInstance3D*>(c)) {
@@ -72,13 +72,13 @@ void Main::_collect(Object* n, NodeCensus& census, int depth) {
     if (!census.mesh)
         if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) census.mesh = mi;
     if (!census.skel && std::strcmp(n->class_name(), "Skeleton3D") == 0) census.skel = n;
-    for (size_t i = 0; i < n->child_count(); ++i) _collect(n->child(i), census, depth + 1);
+    for (int i = 0; i < n->child_count(); ++i) _collect(n->child(i), census, depth + 1);
 }
 
 void Main::_collect_meshes(Object* n, std::vector<MeshInstance3D*>& out) {
     if (!n) return;
     if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) out.push_back(mi);
-    for (size_t i = 0; i < n->child_count(); ++i) _collect_meshes(n->child(i), out);
+    for (int i = 0; i < n->child_count(); ++i) _collect_meshes(n->child(i), out);
 }
 
 std::vector<MeshInstance3D*> Main::_mesh_instances(Object* n) {

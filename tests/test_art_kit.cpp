@@ -27,7 +27,7 @@ plat::Node3D* node(plat::Node3D* root, const char* nm) { return dynamic_cast<pla
 
 size_t mesh_children(plat::Object* n) {
     size_t k = 0;
-    for (size_t i = 0; i < n->child_count(); ++i)
+    for (int i = 0; i < n->child_count(); ++i)
         if (dynamic_cast<plat::MeshInstance3D*>(n->child(i))) ++k;
     return k;
 }
@@ -36,7 +36,7 @@ size_t count_tris(plat::Object* n) {
     size_t t = 0;
     if (auto* mi = dynamic_cast<plat::MeshInstance3D*>(n))
         if (mi->mesh) t += mi->mesh->triangle_count();
-    for (size_t i = 0; i < n->child_count(); ++i) t += count_tris(n->child(i));
+    for (int i = 0; i < n->child_count(); ++i) t += count_tris(n->child(i));
     return t;
 }
 
@@ -310,7 +310,7 @@ TEST(ArtKit, WeaponsPointAlongMinusZ) {
     EXPECT_EQ(g1->name(), "Gun");
     ASSERT_EQ(g1->child_count(), g2->child_count());
     EXPECT_EQ(g1->child_count(), 19u);
-    for (size_t i = 0; i < g1->child_count(); ++i) {
+    for (int i = 0; i < g1->child_count(); ++i) {
         auto* a = dynamic_cast<plat::MeshInstance3D*>(g1->child(i));
         auto* b = dynamic_cast<plat::MeshInstance3D*>(g2->child(i));
         auto ma = std::dynamic_pointer_cast<plat::StandardMaterial>(a->material_override);
@@ -354,7 +354,7 @@ TEST(HeroFigure, PartsAndPivots) {
     while (!stack.empty()) {
         plat::Object* o = stack.back();
         stack.pop_back();
-        for (size_t i = 0; i < o->child_count(); ++i) stack.push_back(o->child(i));
+        for (int i = 0; i < o->child_count(); ++i) stack.push_back(o->child(i));
         auto* mi = dynamic_cast<plat::MeshInstance3D*>(o);
         if (!mi || o->parent()->name() == "Gun" || o->parent()->name() == "ArmL" || o->parent()->name() == "ArmR") continue;
         const plat::Aabb b = mi->mesh->aabb().transformed(mi->global_transform());

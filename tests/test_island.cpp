@@ -50,7 +50,7 @@ float drawn_terrain_h(const plat::MeshInstance3D* mi, float x, float z) {
 
 std::vector<plat::Object*> prop_bodies(plat::Object* root) {
     std::vector<plat::Object*> out;
-    for (size_t i = 0; i < size_t(root->child_count()); ++i) {
+    for (int i = 0; i < root->child_count(); ++i) {
         plat::Object* c = root->child(i);
         if (dynamic_cast<plat::StaticBody3D*>(c) && c->name() != "TerrainBody") out.push_back(c);
     }
@@ -237,7 +237,7 @@ TEST_F(IslandWorld, NoUncoveredWater) {
 TEST_F(IslandWorld, HillsCollideOnlyThroughTheGround) {
     MapRecord rec = build_island();
     for (const auto& h : ISL_HILLS) {
-        for (size_t i = 0; i < size_t(rec.node->child_count()); ++i) {
+        for (int i = 0; i < rec.node->child_count(); ++i) {
             auto* b = dynamic_cast<plat::StaticBody3D*>(rec.node->child(i));
             if (!b) continue;
             for (const auto& bx : b->boxes) EXPECT_GT(std::fabs(bx.half_extents.x - 0.45f * h.r), 0.01f);
