@@ -89,6 +89,48 @@ const plat::Surface& terrain_surface() {
     return surf;
 }
 
+// The terrain at half the resolution, for its pieces far from the camera: every second
+// sample of the same grid, so where both are drawn they meet in the same heights and colours.
+// (Not sunk under it: low ground inside the coast would then meet the sea sheet beneath.)
+const plat::Surface& terrain_far_surface() {
+    static const plat::Surface surf = [] {
+        constexpr int kStep = 2;
+        const int W = ISL_GRID_W, H = ISL_GRID_HALF, N = (W - 1) / kStep + 1;
+        const std::vector<float>& hd = island_grid_heights();
+        // A coarse cell is drawn when any full-resolution cell under it is.
+        const plat::Surface& fine = terrain_surface();
+        std::vector<char> drawn(size_t(N) * N, 0);
+        for (size_t i = 0; i + 2 < fine.indices.size(); i += 3) {
+            const glm::vec3& p = fine.positions[fine.indices[i]];
+            int cx = std::clamp(int(p.x + float(H)) / kStep, 0, N - 2), cz = std::clamp(int(p.z + float(H)) / kStep, 0, N - 2);
+            drawn[size_t(cz) * N + cx] = 1;
+        }
+        plat::Surface s;
+        std::vector<int> vid(size_t(N) * N, -1);
+        auto vert = [&](int cx, int cz) -> uint32_t {
+            int& id = vid[size_t(cz) * N + cx];
+            if (id < 0) {
+                id = int(s.positions.size());
+                const int ix = cx * kStep, iz = cz * kStep;
+                const glm::vec3 p(float(ix - H), hd[size_t(iz) * W + ix], float(iz - H));
+                s.positions.push_back(p);
+                s.normals.push_back(_isl_normal(p.x, p.z));
+                s.colors.push_back(_isl_col(p));
+            }
+            return uint32_t(id);
+        };
+        for (int cz = 0; cz < N - 1; ++cz)
+            for (int cx = 0; cx < N - 1; ++cx) {
+                if (!drawn[size_t(cz) * N + cx]) continue;
+                uint32_t v00 = vert(cx, cz), v10 = vert(cx + 1, cz), v01 = vert(cx, cz + 1), v11 = vert(cx + 1, cz + 1);
+                s.indices.insert(s.indices.end(), {v00, v01, v10, v10, v01, v11});
+            }
+        s.name = "terrain_far";
+        return s;
+    }();
+    return surf;
+}
+
 // Sea cell kept unless every corner lies inside the coast by the margin: a cell kept by its
 // centre alone left open water where the coast curves away between corners.
 bool sea_cell_needed(float x0, float z0, float x1, float z1) {
@@ -347,6 +389,8 @@ MapRecord build_island(int seed_val) {
     st.commit(island_mesh);
     island_mesh->name = "IslandMesh";
     island_mesh->shadow_proxy = std::move(solid_shadow);
+    island_mesh->far_proxy = plat::mesh_from_surface(terrain_far_surface());
+    island_mesh->far_distance = kTerrainFarDistance;
     add_mesh(root, island_mesh, ground, glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "IslandMesh");
     auto* gs = add_mesh(root, shadows.commit(), shadow_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),
                         "GroundShadows");

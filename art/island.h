@@ -84,6 +84,8 @@ plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs);
 plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs);
 // Past this distance a frond strip is a few pixels wide at 720 lines: the stand-in takes over.
 constexpr float kFrondFarDistance = 40.0f;
+// Past this distance the terrain's 2 m stand-in differs from it by under a pixel.
+constexpr float kTerrainFarDistance = 60.0f;
 // Shadow-map stand-in for a solid builder (before index()): its triangles as they are, except
 // that each palm2 trunk starting at a vertex in `palm_starts` gets 3 rings instead of 9 and
 // loses its crown knob, which the fronds' shadow covers. Null when a start does not fit.

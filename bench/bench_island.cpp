@@ -48,6 +48,11 @@ int main() {
     warm /= builds;
     std::printf("BENCH island_build_ms cold=%.1f warm=%.1f\n", cold, warm);
 
+    for (int i = 0; i < first.node->child_count(); ++i)
+        if (auto* mi = dynamic_cast<MeshInstance3D*>(first.node->child(i)); mi && mi->mesh)
+            for (size_t k = 0; k < mi->mesh->surfaces.size(); ++k)
+                std::printf("BENCH mesh %s surface=%zu triangles=%zu\n", mi->name().c_str(), k,
+                            mi->mesh->surfaces[k].face_corner_count() / 3);
     auto* world = app.tree().root()->add<Node3D>("World");
     world->add_child(std::move(first.node));
     world->add_child(Art::make_env());
@@ -89,7 +94,8 @@ int main() {
         glFinish();
         double per = (SceneTree::now_ms() - a) / N;
         unsigned long long calls = (unsigned long long)app.tree().stats.draw_calls;
-        std::printf("BENCH island_frame view=%s ms=%.2f fps=%.1f draw_calls=%llu\n", v.name, per, 1000.0 / per, calls);
+        std::printf("BENCH island_frame view=%s ms=%.2f fps=%.1f draw_calls=%llu primitives=%llu\n", v.name, per,
+                    1000.0 / per, calls, (unsigned long long)app.tree().stats.primitives);
         app.request_capture();
         app.step();
         if (ImageRef img = app.last_capture()) {

@@ -33,9 +33,9 @@ struct IslandWorld : ::testing::Test {
     }
 };
 
-// Height of the first surface (the terrain) of IslandMesh above (x, z), or -999.
-float drawn_terrain_h(const plat::MeshInstance3D* mi, float x, float z) {
-    const plat::Surface& s = mi->mesh->surfaces.at(0);
+// Height of the first surface (the terrain) of a mesh above (x, z), or -999.
+float drawn_terrain_h(const plat::Mesh& m, float x, float z) {
+    const plat::Surface& s = m.surfaces.at(0);
     for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
         const glm::vec3& a = s.positions[s.indices[i]];
         const glm::vec3& b = s.positions[s.indices[i + 1]];
@@ -47,6 +47,7 @@ float drawn_terrain_h(const plat::MeshInstance3D* mi, float x, float z) {
     }
     return -999.0f;
 }
+float drawn_terrain_h(const plat::MeshInstance3D* mi, float x, float z) { return drawn_terrain_h(*mi->mesh, x, z); }
 
 std::vector<plat::Object*> prop_bodies(plat::Object* root) {
     std::vector<plat::Object*> out;
@@ -158,6 +159,40 @@ TEST_F(IslandWorld, GroundCollisionAndDrawnTerrainAgree) {
             EXPECT_NEAR(drawn_terrain_h(mi, float(x), float(z)), gh, 1e-4f);
         }
     EXPECT_NEAR(ground_h(0, 0), 0.16f, 1e-4f);
+}
+
+TEST_F(IslandWorld, DistantTerrainStandInCoversTheTerrainOnItsSamples) {
+    MapRecord rec = build_island();
+    auto* mi = mesh_of(rec, "IslandMesh");
+    ASSERT_TRUE(mi && mi->mesh->far_proxy);
+    EXPECT_GT(mi->mesh->far_distance, 0.0f);
+    const plat::Mesh& far = *mi->mesh->far_proxy;
+    ASSERT_EQ(far.surfaces.size(), 1u);
+    EXPECT_LT(far.triangle_count() * 3, mi->mesh->surfaces[0].face_corner_count() / 3);
+    const auto& hd = g->terrain_grid.hd;
+    for (const auto& p : far.surfaces[0].positions) {
+        const int ix = int(p.x) + 256, iz = int(p.z) + 256;
+        ASSERT_EQ(ix % 2, 0);
+        ASSERT_EQ(iz % 2, 0);
+        ASSERT_FLOAT_EQ(p.y, hd[size_t(iz) * 513 + size_t(ix)]);
+    }
+    // Wherever the terrain is drawn the stand-in is too: centimetres off on the whole, a few
+    // tens of centimetres at most where the beach drops under the sea or a cliff breaks.
+    double sum = 0.0, worst = 0.0;
+    int n = 0;
+    for (float x = -130.0f; x <= 130.0f; x += 3.7f)
+        for (float z = -130.0f; z <= 130.0f; z += 4.1f) {
+            float fine = drawn_terrain_h(mi, x, z);
+            if (fine < -900.0f) continue;
+            float coarse = drawn_terrain_h(far, x, z);
+            ASSERT_GT(coarse, -900.0f) << x << "," << z;
+            sum += std::abs(coarse - fine);
+            worst = std::max(worst, double(std::abs(coarse - fine)));
+            ++n;
+        }
+    ASSERT_GT(n, 1000);
+    EXPECT_LT(sum / n, 0.03);
+    EXPECT_LT(worst, 0.4);
 }
 
 TEST_F(IslandWorld, SameSeedSameIsland) {

@@ -500,6 +500,16 @@ TEST_F(RendererGl, FarStandInTakesOverOnlyTheDistantPieces) {
         glm::vec4 n = at(img, near_pt), f = at(img, far_pt);
         EXPECT_GT(cases[i].near_fine ? n.r : n.g, 0.95f) << i;
         EXPECT_GT(cases[i].far_fine ? f.r : f.g, 0.95f) << i;
+        // The coarse quads straddle the pieces' edges: still no gap where the two meet.
+        int gaps = 0;
+        for (float d = 8.0f; d < 120.0f; d += 0.5f)
+            for (float side = -12.0f; side <= 12.0f; side += 1.5f) {
+                glm::vec3 p{-95 + (d + side) * 0.7071f, 0, -95 + (d - side) * 0.7071f};
+                glm::vec2 px = cam.project(p, {float(W), float(H)});
+                if (px.x < 0 || px.y < 0 || px.x >= W || px.y >= H) continue;
+                gaps += img->get_pixel(int(px.x), int(px.y)).b > 0.3f;
+            }
+        EXPECT_EQ(gaps, 0) << i;
     }
     EXPECT_LT(prims[1], prims[0] / 2);
     EXPECT_EQ(prims[2], prims[0]);

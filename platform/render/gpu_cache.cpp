@@ -75,14 +75,22 @@ ChunkGrid grid_for(const Surface& s, const std::vector<uint32_t>& idx) {
     return gr;
 }
 
-void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g, const ChunkGrid& gr) {
+// `overlap`: a triangle goes into every cell its box touches (a stand-in then covers the
+// whole of each cell it replaces, with no gap along the edge of a cell drawn as the original).
+void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g, const ChunkGrid& gr, bool overlap) {
     const size_t tris = idx.size() / 3;
     const int n = gr.n;
     std::vector<std::vector<uint32_t>> bins(size_t(n * n));
     for (size_t t = 0; t < tris; ++t) {
-        glm::vec3 c = (s.positions[idx[t * 3]] + s.positions[idx[t * 3 + 1]] + s.positions[idx[t * 3 + 2]]) / 3.0f;
-        auto& b = bins[size_t(gr.cell_of(c))];
-        b.insert(b.end(), idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
+        const glm::vec3 &p0 = s.positions[idx[t * 3]], &p1 = s.positions[idx[t * 3 + 1]], &p2 = s.positions[idx[t * 3 + 2]];
+        auto put = [&](int cell) {
+            auto& b = bins[size_t(cell)];
+            b.insert(b.end(), idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
+        };
+        if (!overlap) { put(gr.cell_of((p0 + p1 + p2) / 3.0f)); continue; }
+        const int lo = gr.cell_of(glm::min(p0, glm::min(p1, p2))), hi = gr.cell_of(glm::max(p0, glm::max(p1, p2)));
+        for (int i = lo / n; i <= hi / n; ++i)
+            for (int j = lo % n; j <= hi % n; ++j) put(i * n + j);
     }
     idx.clear();
     g.grid = gr;
@@ -178,7 +186,7 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out, const GpuMesh* grid_from) 
         if (g.indexed && (idx.size() / 3 > kChunkTriangles || shared) && !g.skinned && any) {
             bool finite = true;
             for (const auto& p : s.positions) finite = finite && std::isfinite(p.x + p.y + p.z);
-            if (finite) chunk_indices(s, idx, g, shared ? *shared : grid_for(s, idx));
+            if (finite) chunk_indices(s, idx, g, shared ? *shared : grid_for(s, idx), shared != nullptr);
         }
         g.count = g.indexed ? int(idx.size()) : int(nv / 3 * 3);
         if (nv == 0 || g.count == 0) { g.count = 0; out.surfaces.push_back(g); continue; }
