@@ -420,37 +420,7 @@ TEST_F(RendererGl, GlowSpillsAroundBrightEmission) {
     EXPECT_GT(luma(at(glowing, beside)), 0.03f);
 }
 
-TEST_F(RendererGl, LargeMeshesAreCulledPieceByPiece) {
-    // 200 x 200 m grid of 1 m quads (80 000 triangles) seen from low down at one corner.
-    auto grid = std::make_shared<Mesh>();
-    Surface s;
-    const int n = 200;
-    for (int z = 0; z <= n; ++z)
-        for (int x = 0; x <= n; ++x) {
-            s.positions.push_back({float(x) - 100.0f, 0.0f, float(z) - 100.0f});
-            s.normals.push_back({0, 1, 0});
-        }
-    for (int z = 0; z < n; ++z)
-        for (int x = 0; x < n; ++x) {
-            uint32_t a = uint32_t(z * (n + 1) + x), b = a + 1, c = a + uint32_t(n + 1), d = c + 1;
-            s.indices.insert(s.indices.end(), {a, c, d, a, d, b});
-        }
-    grid->surfaces.push_back(std::move(s));
-    grid->mark_dirty();
-    auto m = std::make_shared<StandardMaterial>();
-    m->unshaded = true;
-    m->albedo = {0, 1, 0, 1};
-    scene.items.push_back(item(grid.get(), m.get(), glm::mat4(1)));
-    cam.world = glm::inverse(glm::lookAt(glm::vec3(-95, 3, -95), glm::vec3(-85, 0, -85), glm::vec3(0, 1, 0)));
-    cam.far_z = 30.0f;  // the view reaches only the pieces near the corner
-    auto img = draw();
-    FrameStats st = RenderEnv::get().renderer->stats();
-    EXPECT_GT(st.primitives, 0);
-    EXPECT_LT(st.primitives, 80000 / 2);
-    EXPECT_GT(img->get_pixel(W / 2, H - 5).g, 0.95f);  // still drawn where seen
-    EXPECT_GT(img->get_pixel(5, H - 5).g, 0.95f);
-}
-
+// A flat n x n grid of quads, `size` metres across, centred on the origin.
 MeshRef grid_mesh(int n, float size) {
     auto grid = std::make_shared<Mesh>();
     Surface s;
@@ -468,6 +438,23 @@ MeshRef grid_mesh(int n, float size) {
     grid->surfaces.push_back(std::move(s));
     grid->mark_dirty();
     return grid;
+}
+
+TEST_F(RendererGl, LargeMeshesAreCulledPieceByPiece) {
+    // 200 x 200 m grid of 1 m quads (80 000 triangles) seen from low down at one corner.
+    auto grid = grid_mesh(200, 200.0f);
+    auto m = std::make_shared<StandardMaterial>();
+    m->unshaded = true;
+    m->albedo = {0, 1, 0, 1};
+    scene.items.push_back(item(grid.get(), m.get(), glm::mat4(1)));
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(-95, 3, -95), glm::vec3(-85, 0, -85), glm::vec3(0, 1, 0)));
+    cam.far_z = 30.0f;  // the view reaches only the pieces near the corner
+    auto img = draw();
+    FrameStats st = RenderEnv::get().renderer->stats();
+    EXPECT_GT(st.primitives, 0);
+    EXPECT_LT(st.primitives, 80000 / 2);
+    EXPECT_GT(img->get_pixel(W / 2, H - 5).g, 0.95f);  // still drawn where seen
+    EXPECT_GT(img->get_pixel(5, H - 5).g, 0.95f);
 }
 
 TEST_F(RendererGl, FarStandInTakesOverOnlyTheDistantPieces) {
