@@ -257,16 +257,14 @@ void App::draw() {
         collect_render_scene(root, scene);
         renderer_->render(scene, cam->data(), w, h, 0, false);
         add_stats(st, renderer_->stats());
-    } else {
-        glClearColor(clear_color_.r, clear_color_.g, clear_color_.b, clear_color_.a);
-        glClearDepth(1.0);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
     Gui& gui = Gui::get();
     gui.layout_all(root);
     canvas_->begin(w, h, gui.scale());
+    // Without a 3D view the canvas clears, so a full-screen backdrop can be the clear itself.
+    const bool cleared = cam && cam->is_inside_tree();
+    if (!cleared) canvas_->clear_first(clear_color_);
     gui.draw_all(root, *canvas_);
     canvas_->end();
 

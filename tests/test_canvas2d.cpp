@@ -298,6 +298,39 @@ TEST_F(CanvasGl, FilledRectAndScale) {
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
+TEST_F(CanvasGl, PendingClearTakesAFullScreenBackdropsColour) {
+    struct Case {
+        const char* what;
+        glm::vec2 pos, size;
+        glm::vec4 color;
+        glm::vec4 corner;  // what the far corner shows
+    } cases[] = {
+        {"full-screen opaque backdrop", {0, 0}, {float(W), float(H)}, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}},
+        {"smaller backdrop", {0, 0}, {float(W) - 10, float(H)}, {0.2f, 0.4f, 0.6f, 1}, {1, 0, 0, 1}},
+        {"see-through backdrop", {0, 0}, {float(W), float(H)}, {0, 0, 1, 0.5f}, {0.5f, 0, 0.5f, 1}},
+    };
+    for (const Case& c : cases) {
+        clear({0, 1, 0, 1});  // stale: the pending clear must replace it
+        canvas.begin(W, H);
+        canvas.clear_first({1, 0, 0, 1});
+        canvas.rect(c.pos, c.size, c.color);
+        canvas.rect({10, 10}, {20, 20}, {1, 1, 1, 1});
+        canvas.end();
+        read();
+        const float t = 2.f / 255;
+        expect_near(at(W - 2, H - 2), c.corner, t, c.what);
+        expect_near(at(20, 20), {1, 1, 1, 1}, t, c.what);   // drawn over the clear
+        expect_near(at(W / 2, H / 2), c.color.a == 1 ? c.color : c.corner, t, c.what);
+    }
+    // Without a pending clear the target keeps what it had.
+    clear({0, 1, 0, 1});
+    canvas.begin(W, H);
+    canvas.rect({10, 10}, {20, 20}, {1, 1, 1, 1});
+    canvas.end();
+    read();
+    expect_near(at(W - 2, H - 2), {0, 1, 0, 1}, 2.f / 255, "no clear");
+}
+
 TEST_F(CanvasGl, RoundedCornerAndBorder) {
     StyleBox sb;
     sb.fill = {0, 1, 0, 1};

@@ -417,7 +417,13 @@ void Canvas2D::begin(int fb_w, int fb_h, float scale, glm::vec2 offset) {
     prims_.clear();
     clips_.clear();
     tints_.clear();
+    clear_pending_ = false;
     start_batch();
+}
+
+void Canvas2D::clear_first(glm::vec4 color) {
+    clear_pending_ = true;
+    clear_color_ = color;
 }
 
 glm::vec4 Canvas2D::tinted(glm::vec4 c) const { return tints_.empty() ? c : c * tints_.back(); }
@@ -474,8 +480,14 @@ void Canvas2D::add_quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }
 
 void Canvas2D::flat_quad(glm::vec2 a, glm::vec2 b, glm::vec4 color) {
-    batch_for(0, -1, false);
+    const Batch& bt = batch_for(0, -1, false);
     Vertex v0 = make_vertex(a, color, kSolid);
+    if (clear_pending_ && prims_.empty() && !bt.clip && v0.color[3] == 255 && std::min(a.x, b.x) <= 0.f &&
+        std::min(a.y, b.y) <= 0.f && std::max(a.x, b.x) >= float(fb_w_) && std::max(a.y, b.y) >= float(fb_h_)) {
+        // The same bytes the quad would have written.
+        clear_color_ = glm::vec4(v0.color[0], v0.color[1], v0.color[2], 255) / 255.f;
+        return;
+    }
     begin_prim(kSolid, std::fabs((b.x - a.x) * (b.y - a.y)), v0.color[3] == 255);
     uint32_t i0 = add_vertex(v0);
     add_vertex(make_vertex({b.x, a.y}, color, kSolid));
@@ -882,6 +894,15 @@ void Canvas2D::reorder(std::vector<uint32_t>& out, std::vector<Seg>& segs) {
 }
 
 void Canvas2D::flush() {
+    if (clear_pending_ && ready()) {
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(clear_color_.r, clear_color_.g, clear_color_.b, clear_color_.a);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    clear_pending_ = false;
     bool have = ready() && !idx_.empty();
     if (have) {
         for (const Batch& b : batches_)

@@ -46,6 +46,10 @@ public:
     bool ready() const { return programs_[15] != 0; }
 
     void begin(int fb_w, int fb_h, float scale = 1.f, glm::vec2 offset = {0, 0});
+    // The target still needs clearing (colour and depth) before the first draw: the canvas does
+    // it at its first flush, and when its first shape is an opaque rectangle over the whole
+    // target it clears to that colour instead of drawing it (one full-screen pass fewer).
+    void clear_first(glm::vec4 color);
     void flush();   // draws what is recorded so far
     void end();     // flush + restore the documented state
 
@@ -146,6 +150,8 @@ private:
     struct Clip { bool on; int x0, y0, x1, y1; };   // pixels, y down
     std::vector<Clip> clips_;
     std::vector<glm::vec4> tints_;
+    bool clear_pending_ = false;
+    glm::vec4 clear_color_{0, 0, 0, 1};
 };
 
 // Ear-clipping triangulation of a simple polygon: index triples into pts (repeated
