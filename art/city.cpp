@@ -11,14 +11,8 @@ namespace {
 constexpr float kTau = 6.28318530717958647692f;
 constexpr float kPi = 3.14159265358979323846f;
 
-float U(plat::Rng& r, float a, float b) { return float(r.randf_range(a, b)); }
-int I(plat::Rng& r, int a, int b) { return int(r.randi_range(a, b)); }
-glm::vec4 C(float r, float g, float b) { return {r, g, b, 1.0f}; }
+using plat::rgb;
 
-// A box standing on the ground at (x, z).
-void ground_box(plat::MeshBuilder& st, float x, float z, const glm::vec3& size, const glm::vec4& col) {
-    vbox(st, {x, size.y * 0.5f, z}, size, col);
-}
 
 constexpr float kSpawnMargin = 1.6f;
 
@@ -27,27 +21,23 @@ struct PendingProp { glm::vec3 center, size; };
 
 MapRecord build_city(int seed_val) {
     plat::Rng rng{static_cast<uint64_t>(static_cast<int64_t>(seed_val))};
-    MapRecord rec;
-    rec.node = std::make_unique<plat::Node3D>("City");
+    MapRecord rec = new_map("City", 155.0f);
     plat::Node3D* root = rec.node.get();
-    rec.root = root;
-    rec.center = glm::vec3(0.0f);
-    rec.radius = 155.0f;
 
     plat::MeshBuilder city, win, foliage, ground;
     city.reserve(400000);
     foliage.reserve(360000);
     win.reserve(60000);
 
-    const glm::vec4 kGround = C(0.115f, 0.12f, 0.13f), kAsphalt = C(0.155f, 0.158f, 0.17f);
-    const glm::vec4 kDash = C(0.62f, 0.58f, 0.32f), kPlaza = C(0.3f, 0.29f, 0.27f), kKerb = C(0.52f, 0.5f, 0.46f);
-    const glm::vec4 kBuild[6] = {C(0.66f, 0.58f, 0.46f), C(0.56f, 0.42f, 0.28f), C(0.72f, 0.66f, 0.54f),
-                                 C(0.47f, 0.29f, 0.23f), C(0.4f, 0.41f, 0.43f),  C(0.26f, 0.31f, 0.37f)};
-    const glm::vec4 kGlass = C(0.05f, 0.06f, 0.08f);
-    const glm::vec4 kCont[4] = {C(0.55f, 0.22f, 0.18f), C(0.16f, 0.34f, 0.45f), C(0.42f, 0.4f, 0.16f),
-                                C(0.22f, 0.4f, 0.26f)};
-    const glm::vec4 kCar[5] = {C(0.42f, 0.44f, 0.46f), C(0.55f, 0.16f, 0.14f), C(0.14f, 0.24f, 0.4f),
-                               C(0.7f, 0.7f, 0.68f), C(0.2f, 0.2f, 0.21f)};
+    const glm::vec4 kGround = rgb(0.115f, 0.12f, 0.13f), kAsphalt = rgb(0.155f, 0.158f, 0.17f);
+    const glm::vec4 kDash = rgb(0.62f, 0.58f, 0.32f), kPlaza = rgb(0.3f, 0.29f, 0.27f), kKerb = rgb(0.52f, 0.5f, 0.46f);
+    const glm::vec4 kBuild[6] = {rgb(0.66f, 0.58f, 0.46f), rgb(0.56f, 0.42f, 0.28f), rgb(0.72f, 0.66f, 0.54f),
+                                 rgb(0.47f, 0.29f, 0.23f), rgb(0.4f, 0.41f, 0.43f),  rgb(0.26f, 0.31f, 0.37f)};
+    const glm::vec4 kGlass = rgb(0.05f, 0.06f, 0.08f);
+    const glm::vec4 kCont[4] = {rgb(0.55f, 0.22f, 0.18f), rgb(0.16f, 0.34f, 0.45f), rgb(0.42f, 0.4f, 0.16f),
+                                rgb(0.22f, 0.4f, 0.26f)};
+    const glm::vec4 kCar[5] = {rgb(0.42f, 0.44f, 0.46f), rgb(0.55f, 0.16f, 0.14f), rgb(0.14f, 0.24f, 0.4f),
+                               rgb(0.7f, 0.7f, 0.68f), rgb(0.2f, 0.2f, 0.21f)};
     const float lines[5] = {-116.0f, -58.0f, 0.0f, 58.0f, 116.0f};
 
     // Ground, roads, dashes, plaza.
@@ -83,13 +73,13 @@ MapRecord build_city(int seed_val) {
                 const float t = U(rng, 0, 1);
                 float height = 9.0f + 34.0f * t * t;
                 glm::vec4 col = kBuild[I(rng, 0, 5)];
-                if (gx == -2 && gz == 2) { w = 26; d = 20; height = 17; col = C(0.72f, 0.73f, 0.74f); }
-                if (gx == 2 && gz == -2) { w = 28; d = 22; height = 13; col = C(0.3f, 0.36f, 0.42f); }
+                if (gx == -2 && gz == 2) { w = 26; d = 20; height = 17; col = rgb(0.72f, 0.73f, 0.74f); }
+                if (gx == 2 && gz == -2) { w = 28; d = 22; height = 13; col = rgb(0.3f, 0.36f, 0.42f); }
                 ground_box(city, cx, cz, {w, height, d}, col);
                 vbox(city, {cx, height + 0.35f, cz}, {1.02f * w, 0.7f, 1.02f * d}, plat::darkened(col, 0.18f));
                 if (U(rng, 0, 1) < 0.6f) {
                     const float rx = cx + U(rng, -3, 3), rz = cz + U(rng, -3, 3);
-                    vbox(city, {rx, height + 1.2f, rz}, {3.0f, 1.6f, 3.0f}, C(0.22f, 0.23f, 0.25f));
+                    vbox(city, {rx, height + 1.2f, rz}, {3.0f, 1.6f, 3.0f}, rgb(0.22f, 0.23f, 0.25f));
                 }
                 window_count += windows(win, {cx, 0.0f, cz}, {w, height, d}, rng, kGlass);
                 rec.rects.push_back({plat::Rect2{{cx - w / 2, cz - d / 2}, {w, d}}, height});
@@ -102,12 +92,12 @@ MapRecord build_city(int seed_val) {
 
     // Sign: the stripe is a few millimetres taller than the board so no face of the two
     // shares a plane with the other.
-    vbox(city, {-116, 15, 105.8f}, {6, 6, 0.3f}, C(0.72f, 0.12f, 0.12f));
-    vbox(city, {-116, 15, 105.9f}, {2, 6.006f, 0.3f}, C(0.95f, 0.95f, 0.95f));
+    vbox(city, {-116, 15, 105.8f}, {6, 6, 0.3f}, rgb(0.72f, 0.12f, 0.12f));
+    vbox(city, {-116, 15, 105.9f}, {2, 6.006f, 0.3f}, rgb(0.95f, 0.95f, 0.95f));
 
     // Harbour.
-    vplane(city, 128, -60, 190, 70, 0.05f, C(0.09f, 0.18f, 0.26f));
-    vplane(city, 126, -60, 130, 70, 0.3f, C(0.28f, 0.28f, 0.3f));
+    vplane(city, 128, -60, 190, 70, 0.05f, rgb(0.09f, 0.18f, 0.26f));
+    vplane(city, 126, -60, 130, 70, 0.3f, rgb(0.28f, 0.28f, 0.3f));
     for (int i = 0; i < 18; ++i) {
         const float x = U(rng, 100, 124), z = U(rng, -58, 66);
         const int stack = I(rng, 1, 3);
@@ -115,15 +105,15 @@ MapRecord build_city(int seed_val) {
             vbox(city, {x, 1.4f + 2.7f * lv, z}, {12, 2.6f, 2.6f}, kCont[I(rng, 0, 3)]);
     }
     for (float x : {112.0f, 119.0f, 126.0f}) {
-        ground_box(city, x, -40, {1.4f, 22, 1.4f}, C(0.42f, 0.3f, 0.16f));
-        vbox(city, {x - 9, 21, -40}, {19, 1.2f, 1.2f}, C(0.42f, 0.3f, 0.16f));
-        vbox(city, {x - 17, 16, -40}, {0.8f, 10, 0.8f}, C(0.38f, 0.28f, 0.16f));
+        ground_box(city, x, -40, {1.4f, 22, 1.4f}, rgb(0.42f, 0.3f, 0.16f));
+        vbox(city, {x - 9, 21, -40}, {19, 1.2f, 1.2f}, rgb(0.42f, 0.3f, 0.16f));
+        vbox(city, {x - 17, 16, -40}, {0.8f, 10, 0.8f}, rgb(0.38f, 0.28f, 0.16f));
     }
 
     // Warehouses.
     for (float z : {-60.0f, -30.0f, 0.0f, 30.0f}) {
-        ground_box(city, -118, z, {30, 10, 24}, C(0.34f, 0.33f, 0.3f));
-        vbox(city, {-118, 10.4f, z}, {31, 0.8f, 25}, C(0.26f, 0.25f, 0.23f));
+        ground_box(city, -118, z, {30, 10, 24}, rgb(0.34f, 0.33f, 0.3f));
+        vbox(city, {-118, 10.4f, z}, {31, 0.8f, 25}, rgb(0.26f, 0.25f, 0.23f));
         rec.rects.push_back({plat::Rect2{{-133, z - 12}, {30, 24}}, 10.0f});
         auto* body = root->add<plat::StaticBody3D>("Warehouse");
         body->set_position({-118, 5, z});
@@ -149,9 +139,9 @@ MapRecord build_city(int seed_val) {
     }
 
     // Fountain.
-    ground_box(city, 0, 0, {7, 0.9f, 7}, C(0.34f, 0.33f, 0.31f));
-    vbox(city, {0, 0.95f, 0}, {5.6f, 0.2f, 5.6f}, C(0.16f, 0.28f, 0.36f));
-    vbox(city, {0, 1.5f, 0}, {0.8f, 1.2f, 0.8f}, C(0.4f, 0.39f, 0.37f));
+    ground_box(city, 0, 0, {7, 0.9f, 7}, rgb(0.34f, 0.33f, 0.31f));
+    vbox(city, {0, 0.95f, 0}, {5.6f, 0.2f, 5.6f}, rgb(0.16f, 0.28f, 0.36f));
+    vbox(city, {0, 1.5f, 0}, {0.8f, 1.2f, 0.8f}, rgb(0.4f, 0.39f, 0.37f));
 
     // Parked cars.
     for (int i = 0; i < 26; ++i) {
@@ -170,21 +160,21 @@ MapRecord build_city(int seed_val) {
         const glm::vec3 pos{U(rng, -150, 150), 0, U(rng, -150, 150)};
         const float e = U(rng, 0.8f, 1.5f);
         if (std::hypot(pos.x, pos.z) < 24.0f) continue;
-        crate(city, pos, e, C(0.42f, 0.33f, 0.2f));
+        crate(city, pos, e, rgb(0.42f, 0.33f, 0.2f));
         props.push_back({pos + glm::vec3(0, e / 2, 0), glm::vec3(e)});
     }
     for (int i = 0; i < 14; ++i) {
         const glm::vec3 pos{U(rng, -150, 150), 0, U(rng, -150, 150)};
-        ground_box(city, pos.x, pos.z, {2.4f, 1.1f, 0.5f}, C(0.55f, 0.42f, 0.12f));
+        ground_box(city, pos.x, pos.z, {2.4f, 1.1f, 0.5f}, rgb(0.55f, 0.42f, 0.12f));
         props.push_back({pos + glm::vec3(0, 0.55f, 0), {2.4f, 1.1f, 0.5f}});
     }
 
     // Street lamps (no light of their own).
     for (float x = -150.0f; x <= 130.5f; x += 40.0f) {
         for (float s : {-1.0f, 1.0f}) {
-            ground_box(city, x, 7.4f * s, {0.24f, 6.4f, 0.24f}, C(0.22f, 0.22f, 0.24f));
-            vbox(city, {x, 6.4f, 6.6f * s}, {0.22f, 0.22f, 1.8f}, C(0.22f, 0.22f, 0.24f));
-            vbox(city, {x, 6.3f, 5.9f * s}, {0.5f, 0.14f, 0.7f}, C(1.0f, 0.86f, 0.55f));
+            ground_box(city, x, 7.4f * s, {0.24f, 6.4f, 0.24f}, rgb(0.22f, 0.22f, 0.24f));
+            vbox(city, {x, 6.4f, 6.6f * s}, {0.22f, 0.22f, 1.8f}, rgb(0.22f, 0.22f, 0.24f));
+            vbox(city, {x, 6.3f, 5.9f * s}, {0.5f, 0.14f, 0.7f}, rgb(1.0f, 0.86f, 0.55f));
         }
     }
 
@@ -192,7 +182,7 @@ MapRecord build_city(int seed_val) {
     for (int i = 0; i < 46; ++i) {
         const float a = kTau * float(i) / 46.0f + U(rng, -0.05f, 0.05f);
         const float dist = U(rng, 215, 300), h = U(rng, 20, 75), side = U(rng, 10, 22);
-        const glm::vec4 col = plat::lightened(C(0.13f, 0.14f, 0.19f), U(rng, 0, 0.12f));
+        const glm::vec4 col = plat::lightened(rgb(0.13f, 0.14f, 0.19f), U(rng, 0, 0.12f));
         ground_box(city, dist * std::cos(a), dist * std::sin(a), {side, h, side}, col);
     }
 

@@ -12,32 +12,23 @@ namespace game::Art {
 namespace {
 constexpr float kTau = 6.28318530717958647692f;
 
-float U(plat::Rng& r, float a, float b) { return float(r.randf_range(a, b)); }
-int I(plat::Rng& r, int a, int b) { return int(r.randi_range(a, b)); }
-glm::vec4 C(float r, float g, float b) { return {r, g, b, 1.0f}; }
+using plat::rgb;
 
-void ground_box(plat::MeshBuilder& st, float x, float z, const glm::vec3& size, const glm::vec4& col) {
-    vbox(st, {x, size.y * 0.5f, z}, size, col);
-}
 } // namespace
 
 MapRecord build_desert(int seed_val) {
     plat::Rng rng{static_cast<uint64_t>(static_cast<int64_t>(seed_val))};
-    MapRecord rec;
-    rec.node = std::make_unique<plat::Node3D>("Desert");
+    MapRecord rec = new_map("Desert", 150.0f);
     plat::Node3D* root = rec.node.get();
-    rec.root = root;
-    rec.center = glm::vec3(0.0f);
-    rec.radius = 150.0f;
 
     plat::MeshBuilder st;
     st.reserve(60000);
-    const glm::vec4 kSand = C(0.6f, 0.49f, 0.34f), kPatch = C(0.565f, 0.462f, 0.318f);
-    const glm::vec4 kTrack = C(0.7f, 0.62f, 0.47f), kWheel = C(0.58f, 0.5f, 0.38f);
-    const glm::vec4 kPlaster[3] = {C(0.8f, 0.7f, 0.55f), C(0.74f, 0.63f, 0.48f), C(0.86f, 0.78f, 0.64f)};
-    const glm::vec4 kRock = C(0.62f, 0.45f, 0.32f);
-    const glm::vec4 kAwning[4] = {C(0.62f, 0.2f, 0.16f), C(0.18f, 0.34f, 0.44f), C(0.7f, 0.58f, 0.2f),
-                                  C(0.3f, 0.42f, 0.24f)};
+    const glm::vec4 kSand = rgb(0.6f, 0.49f, 0.34f), kPatch = rgb(0.565f, 0.462f, 0.318f);
+    const glm::vec4 kTrack = rgb(0.7f, 0.62f, 0.47f), kWheel = rgb(0.58f, 0.5f, 0.38f);
+    const glm::vec4 kPlaster[3] = {rgb(0.8f, 0.7f, 0.55f), rgb(0.74f, 0.63f, 0.48f), rgb(0.86f, 0.78f, 0.64f)};
+    const glm::vec4 kRock = rgb(0.62f, 0.45f, 0.32f);
+    const glm::vec4 kAwning[4] = {rgb(0.62f, 0.2f, 0.16f), rgb(0.18f, 0.34f, 0.44f), rgb(0.7f, 0.58f, 0.2f),
+                                  rgb(0.3f, 0.42f, 0.24f)};
 
     // Sand, patches, the track and its wheel marks.
     vplane(st, -200, -200, 200, 200, 0.0f, kSand);
@@ -92,9 +83,9 @@ MapRecord build_desert(int seed_val) {
         ground_box(st, cx, cz, {w, h, d}, col);
         vbox(st, {cx, h + 0.25f, cz}, {1.05f * w, 0.5f, 1.05f * d}, plat::darkened(col, 0.14f));
         const float fz = cz + d / 2 + 0.07f;
-        ground_box(st, cx, fz, {1.7f, 2.5f, 0.12f}, C(0.22f, 0.16f, 0.11f));
-        vbox(st, {cx - 0.28f * w, 0.6f * h, fz}, {1.2f, 1.2f, 0.12f}, C(0.16f, 0.14f, 0.12f));
-        vbox(st, {cx + 0.28f * w, 0.6f * h, fz}, {1.2f, 1.2f, 0.12f}, C(0.16f, 0.14f, 0.12f));
+        ground_box(st, cx, fz, {1.7f, 2.5f, 0.12f}, rgb(0.22f, 0.16f, 0.11f));
+        vbox(st, {cx - 0.28f * w, 0.6f * h, fz}, {1.2f, 1.2f, 0.12f}, rgb(0.16f, 0.14f, 0.12f));
+        vbox(st, {cx + 0.28f * w, 0.6f * h, fz}, {1.2f, 1.2f, 0.12f}, rgb(0.16f, 0.14f, 0.12f));
         rec.rects.push_back({plat::Rect2{{cx - w / 2, cz - d / 2}, {w, d}}, h});
         auto* body = root->add<plat::StaticBody3D>("House");
         body->set_position({cx, h / 2, cz});
@@ -108,14 +99,14 @@ MapRecord build_desert(int seed_val) {
     vbox(st, {0, 21.6f, 0}, {1.8f, 1.0f, 1.8f}, kPlaster[0]);
     for (int k = 0; k < 6; ++k) {
         const float side = 2.6f - 0.42f * k;
-        vbox(st, {0, 22.2f + 0.35f * k, 0}, {side, 0.36f, side}, C(0.3f, 0.42f, 0.36f));
+        vbox(st, {0, 22.2f + 0.35f * k, 0}, {side, 0.36f, side}, rgb(0.3f, 0.42f, 0.36f));
     }
     rec.rects.push_back({plat::Rect2{{-2.1f, -2.1f}, {4.2f, 4.2f}}, 19.0f});
     prop_body(root, {0, 9.5f, 0}, {4.2f, 19, 4.2f});
 
     // Oasis.
-    vplane(st, -18, 34, 18, 58, 0.04f, C(0.15f, 0.34f, 0.4f));
-    vbox(st, {0, 0.12f, 46}, {36, 0.16f, 0.5f}, C(0.55f, 0.5f, 0.38f));
+    vplane(st, -18, 34, 18, 58, 0.04f, rgb(0.15f, 0.34f, 0.4f));
+    vbox(st, {0, 0.12f, 46}, {36, 0.16f, 0.5f}, rgb(0.55f, 0.5f, 0.38f));
     for (int k = 0; k < 12; ++k) {
         float px = U(rng, -26, 26);
         const float pz = U(rng, 28, 64);
@@ -131,9 +122,9 @@ MapRecord build_desert(int seed_val) {
         const float cx = dist * std::cos(a), cz = dist * std::sin(a);
         const glm::vec4 aw = kAwning[I(rng, 0, 3)];
         for (float sx : {-1.6f, 1.6f})
-            for (float sz : {-1.6f, 1.6f}) ground_box(st, cx + sx, cz + sz, {0.14f, 2.6f, 0.14f}, C(0.34f, 0.26f, 0.16f));
+            for (float sz : {-1.6f, 1.6f}) ground_box(st, cx + sx, cz + sz, {0.14f, 2.6f, 0.14f}, rgb(0.34f, 0.26f, 0.16f));
         vbox(st, {cx, 2.75f, cz}, {4.2f, 0.16f, 4.2f}, aw);
-        vbox(st, {cx, 1.05f, cz}, {2.6f, 0.9f, 1.1f}, C(0.44f, 0.34f, 0.2f));
+        vbox(st, {cx, 1.05f, cz}, {2.6f, 0.9f, 1.1f}, rgb(0.44f, 0.34f, 0.2f));
         prop_body(root, {cx, 1.05f, cz}, {2.6f, 0.9f, 1.1f});
     }
 
@@ -141,12 +132,12 @@ MapRecord build_desert(int seed_val) {
     for (int i = 0; i < 30; ++i) {
         const glm::vec3 pos{U(rng, -120, 120), 0, U(rng, -120, 120)};
         const float e = U(rng, 0.8f, 1.4f);
-        crate(st, pos, e, C(0.46f, 0.34f, 0.2f));
+        crate(st, pos, e, rgb(0.46f, 0.34f, 0.2f));
         prop_body(root, pos + glm::vec3(0, e / 2, 0), glm::vec3(e));
     }
     for (int i = 0; i < 14; ++i) {
         const glm::vec3 pos{U(rng, -110, 110), 0, U(rng, -110, 110)};
-        ground_box(st, pos.x, pos.z, {1.0f, 1.1f, 1.0f}, C(0.36f, 0.3f, 0.22f));
+        ground_box(st, pos.x, pos.z, {1.0f, 1.1f, 1.0f}, rgb(0.36f, 0.3f, 0.22f));
         prop_body(root, pos + glm::vec3(0, 0.55f, 0), {1.0f, 1.1f, 1.0f});
     }
 
@@ -154,7 +145,7 @@ MapRecord build_desert(int seed_val) {
     for (int i = 0; i < 20; ++i) {
         const float a = kTau * float(i) / 20.0f + U(rng, -0.08f, 0.08f);
         const float dist = U(rng, 155, 205), ww = U(rng, 18, 42), hh = U(rng, 14, 40);
-        const glm::vec4 col = plat::lightened(C(0.58f, 0.42f, 0.3f), U(rng, 0, 0.1f));
+        const glm::vec4 col = plat::lightened(rgb(0.58f, 0.42f, 0.3f), U(rng, 0, 0.1f));
         ground_box(st, dist * std::cos(a), dist * std::sin(a), {ww, hh, 0.8f * ww}, col);
     }
 

@@ -8,8 +8,7 @@ namespace game::Art {
 namespace {
 
 constexpr float kTau = 6.28318530717959f;
-float R(plat::Rng& rng, float lo, float hi) { return float(rng.randf_range(lo, hi)); }
-glm::vec4 rgb(float r, float g, float b) { return glm::vec4(r, g, b, 1.0f); }
+using plat::rgb;
 glm::vec4 scaled(const glm::vec4& c, float k) { return glm::vec4(glm::vec3(c) * k, c.a); }
 
 } // namespace
@@ -27,7 +26,7 @@ void roof_gable(plat::MeshBuilder& st, float cx, float cz, float w, float d, flo
 
 void hut(plat::MeshBuilder& st, float hx, float hz, float gy, float w, float d, float h, const glm::vec4& wood,
          const glm::vec4& roof_col, plat::Rng& rng) {
-    const glm::vec4 wall = plat::lightened(wood, 0.2f + R(rng, 0.0f, 0.14f));
+    const glm::vec4 wall = plat::lightened(wood, 0.2f + U(rng, 0.0f, 0.14f));
     const glm::vec4 stone = rgb(0.4f, 0.38f, 0.34f), post = rgb(0.23f, 0.18f, 0.13f), trim = rgb(0.74f, 0.68f, 0.54f);
     const glm::vec4 frame = rgb(0.86f, 0.79f, 0.62f), glass = rgb(0.12f, 0.115f, 0.13f);
     const glm::vec4 inner = rgb(0.17f, 0.145f, 0.115f), floor_c = rgb(0.26f, 0.215f, 0.165f);
@@ -118,17 +117,17 @@ void hut(plat::MeshBuilder& st, float hx, float hz, float gy, float w, float d, 
 void boulder(plat::MeshBuilder& st, float cx, float cz, float gy, float w, float h, float d, const glm::vec4& col,
              plat::Rng& rng) {
     constexpr int n = 7;
-    const float ox = w * R(rng, -0.16f, 0.16f);
-    const float oz = d * R(rng, -0.16f, 0.16f);
+    const float ox = w * U(rng, -0.16f, 0.16f);
+    const float oz = d * U(rng, -0.16f, 0.16f);
     glm::vec3 foot[n], mid[n], upper[n];
     for (int i = 0; i < n; ++i) {
-        float a = kTau * i / n + R(rng, -0.22f, 0.22f);
+        float a = kTau * i / n + U(rng, -0.22f, 0.22f);
         float ca = std::cos(a), sa = std::sin(a);
-        float fx = R(rng, 0.92f, 1.16f), fz = R(rng, 0.92f, 1.16f);
+        float fx = U(rng, 0.92f, 1.16f), fz = U(rng, 0.92f, 1.16f);
         foot[i] = glm::vec3(cx + ca * (w / 2) * fx, gy - 0.22f, cz + sa * (d / 2) * fz);
-        float mx = R(rng, 0.9f, 1.1f), my = R(rng, 0.3f, 0.44f), mz = R(rng, 0.9f, 1.1f);
+        float mx = U(rng, 0.9f, 1.1f), my = U(rng, 0.3f, 0.44f), mz = U(rng, 0.9f, 1.1f);
         mid[i] = glm::vec3(cx + ca * (w / 2) * mx, gy + h * my, cz + sa * (d / 2) * mz);
-        float ux = R(rng, 0.62f, 0.82f), uy = R(rng, 0.8f, 1.0f), uz = R(rng, 0.62f, 0.82f);
+        float ux = U(rng, 0.62f, 0.82f), uy = U(rng, 0.8f, 1.0f), uz = U(rng, 0.62f, 0.82f);
         upper[i] = glm::vec3(cx + ox + ca * (w / 2) * ux, gy + h * uy, cz + oz + sa * (d / 2) * uz);
     }
     const glm::vec4 foot_c(0.52f * col.r, 0.6f * col.g, 0.44f * col.b, col.a);

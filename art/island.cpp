@@ -18,7 +18,7 @@ constexpr int kSeaCells = 52;
 constexpr float kSeaMargin = 14.0f;
 constexpr float kSeaY = -0.06f;
 
-glm::vec4 rgb(float r, float g, float b) { return glm::vec4(r, g, b, 1.0f); }
+using plat::rgb;
 const glm::vec4 SAND = rgb(0.82f, 0.75f, 0.58f);
 const glm::vec4 WET_SAND = rgb(0.62f, 0.58f, 0.45f);
 const glm::vec4 TURF = rgb(0.3f, 0.42f, 0.24f);
@@ -26,12 +26,7 @@ const glm::vec4 ROCK = rgb(0.41f, 0.39f, 0.37f);
 const glm::vec4 ROCK2 = rgb(0.33f, 0.31f, 0.3f);
 const glm::vec4 WOOD = rgb(0.42f, 0.3f, 0.18f);
 
-float smooth(float e0, float e1, float x) {
-    float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 glm::vec4 mixc(const glm::vec4& a, const glm::vec4& b, float t) { return a + (b - a) * t; }
-float R(plat::Rng& rng, float lo, float hi) { return float(rng.randf_range(lo, hi)); }
 
 // How far a point lies beyond the coast (negative inland).
 float beyond_coast(float x, float z) { return std::sqrt(x * x + z * z) - _coast_r(std::atan2(z, x)); }
@@ -153,9 +148,9 @@ glm::vec4 _isl_col(const glm::vec3& p) {
     const float cr = _coast_r(std::atan2(p.z, p.x));
     glm::vec4 c = TURF;
     glm::vec4 rock = mixc(ROCK, ROCK2, 0.5f + 0.5f * std::sin(0.3f * p.x) * std::cos(0.27f * p.z));
-    c = mixc(c, rock, smooth(0.35f, 0.85f, _isl_slope(p.x, p.z)));
-    c = mixc(c, SAND, smooth(cr - 17.0f, cr - 3.0f, r));
-    c = mixc(c, WET_SAND, smooth(cr - 1.5f, cr + 1.0f, r));
+    c = mixc(c, rock, glm::smoothstep(0.35f, 0.85f, _isl_slope(p.x, p.z)));
+    c = mixc(c, SAND, glm::smoothstep(cr - 17.0f, cr - 3.0f, r));
+    c = mixc(c, WET_SAND, glm::smoothstep(cr - 1.5f, cr + 1.0f, r));
     return c;
 }
 
@@ -183,12 +178,8 @@ MapRecord build_island(int seed_val) {
     Game* game = Game::get();
     if (game) game->terrain_grid = TerrainGrid{};
 
-    MapRecord rec;
-    rec.node = std::make_unique<plat::Node3D>("Island");
+    MapRecord rec = new_map("Island", 150.0f);
     plat::Node3D* root = rec.node.get();
-    rec.root = root;
-    rec.center = glm::vec3(0.0f);
-    rec.radius = 150.0f;
 
     // Collision first: everything placed below stands on the grid it makes.
     TerrainGrid grid;
@@ -234,14 +225,14 @@ MapRecord build_island(int seed_val) {
     const size_t first_solid_rect = rec.rects.size();
 
     for (int i = 0; i < 30; ++i) {
-        float a = kTau * R(rng, 0.0f, 1.0f);
-        float dist = R(rng, 14.0f, 0.95f * table_r(a));
-        float w = R(rng, 2.2f, 6.0f);
-        float h = R(rng, 1.8f, 5.0f);
+        float a = kTau * U(rng, 0.0f, 1.0f);
+        float dist = U(rng, 14.0f, 0.95f * table_r(a));
+        float w = U(rng, 2.2f, 6.0f);
+        float h = U(rng, 1.8f, 5.0f);
         float x = std::cos(a) * dist, z = std::sin(a) * dist;
         float gy = gh(x, z);
-        float depth = w * R(rng, 0.7f, 1.3f);
-        glm::vec4 col = mixc(ROCK, ROCK2, R(rng, 0.0f, 1.0f));
+        float depth = w * U(rng, 0.7f, 1.3f);
+        glm::vec4 col = mixc(ROCK, ROCK2, U(rng, 0.0f, 1.0f));
         plat::Rng brng(uint64_t(9000 + i));
         boulder(st, x, z, gy, w, h, depth, col, brng);
         rec.rects.push_back({plat::Rect2{{x - w / 2, z - w / 2}, {w, w}}, gy + h});
@@ -249,13 +240,13 @@ MapRecord build_island(int seed_val) {
     }
 
     for (int i = 0; i < 11; ++i) {
-        float a = kTau * i / 11.0f + R(rng, -0.2f, 0.2f);
-        float dist = R(rng, 20.0f, std::min(62.0f, 0.72f * table_r(a)));
+        float a = kTau * i / 11.0f + U(rng, -0.2f, 0.2f);
+        float dist = U(rng, 20.0f, std::min(62.0f, 0.72f * table_r(a)));
         float x = std::cos(a) * dist, z = std::sin(a) * dist;
         if (!_clear_of_landing(glm::vec3(x, 0.0f, z))) continue;
-        float w = R(rng, 6.5f, 9.5f);
-        float d = R(rng, 6.0f, 8.5f);
-        float h = R(rng, 3.4f, 4.6f);
+        float w = U(rng, 6.5f, 9.5f);
+        float d = U(rng, 6.0f, 8.5f);
+        float h = U(rng, 3.4f, 4.6f);
         float gy = gh(x, z), ymin = gy;
         for (float sx : {-1.0f, 1.0f})
             for (float sz : {-1.0f, 1.0f}) {
@@ -263,7 +254,7 @@ MapRecord build_island(int seed_val) {
                 gy = std::max(gy, g);
                 ymin = std::min(ymin, g);
             }
-        glm::vec4 roof = R(rng, 0.0f, 1.0f) < 0.6f ? rgb(0.34f, 0.32f, 0.29f) : rgb(0.27f, 0.26f, 0.24f);
+        glm::vec4 roof = U(rng, 0.0f, 1.0f) < 0.6f ? rgb(0.34f, 0.32f, 0.29f) : rgb(0.27f, 0.26f, 0.24f);
         hut(st, x, z, gy, w, d, h, WOOD, roof, rng);
         rec.rects.push_back({plat::Rect2{{x - w / 2, z - d / 2}, {w, d}}, gy + h});
         shadow_disc(shadows, glm::vec3(x, gy, z), 0.74f * w, 0.74f * d, 0.22f, 40);
@@ -336,11 +327,11 @@ MapRecord build_island(int seed_val) {
     };
     std::vector<size_t> palm_starts;
     for (int i = 0; i < 52; ++i) {
-        float a = kTau * R(rng, 0.0f, 1.0f);
-        float dist = R(rng, 10.0f, 0.9f * table_r(a));
+        float a = kTau * U(rng, 0.0f, 1.0f);
+        float dist = U(rng, 10.0f, 0.9f * table_r(a));
         float x = std::cos(a) * dist, z = std::sin(a) * dist;
         if (!_clear_of_landing(glm::vec3(x, 0.0f, z))) continue;
-        float h = R(rng, 5.5f, 9.5f);
+        float h = U(rng, 5.5f, 9.5f);
         float gy = gh(x, z);
         float px = x, pz = z;
         if ((i == 0 || i == 2) && palm_spot_clear(x + 20.0f, z)) px = x + 20.0f;
@@ -354,9 +345,9 @@ MapRecord build_island(int seed_val) {
     }
 
     for (int i = 0; i < 20; ++i) {
-        float a = kTau * R(rng, 0.0f, 1.0f);
-        float dist = R(rng, 12.0f, 0.85f * table_r(a));
-        float s = R(rng, 0.8f, 1.4f);
+        float a = kTau * U(rng, 0.0f, 1.0f);
+        float dist = U(rng, 12.0f, 0.85f * table_r(a));
+        float s = U(rng, 0.8f, 1.4f);
         float x = std::cos(a) * dist, z = std::sin(a) * dist, g = gh(x, z);
         crate(st, glm::vec3(x, g, z), s, rgb(0.46f, 0.34f, 0.2f));
         prop_body(root, glm::vec3(x, g + s / 2, z), glm::vec3(s));
@@ -364,7 +355,7 @@ MapRecord build_island(int seed_val) {
 
     for (int i = 0; i < 28; ++i) {
         float a = kTau * i / 28.0f;
-        float dist = R(rng, 16.0f, 56.0f);
+        float dist = U(rng, 16.0f, 56.0f);
         float x = std::cos(a) * dist, z = std::sin(a) * dist;
         rec.spawns.push_back(glm::vec3(x, gh(x, z) + 0.2f, z));
     }

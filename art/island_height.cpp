@@ -11,10 +11,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTau = 2.0 * kPi;
 
-double smooth(double e0, double e1, double x) {
-    double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
-    return t * t * (3.0 - 2.0 * t);
-}
 double lerpd(double p, double q, double t) { return p + (q - p) * t; }
 
 double ang_d(double a, double b) {
@@ -49,12 +45,12 @@ double island_h(double x, double z) {
         h += hl.h * std::exp(-2.1 * (dx * dx + dz * dz) / (double(hl.r) * hl.r));
     }
     double n = bell(a, -1.62, 0.46);
-    h += 10.0 * n * smooth(cr - 30.0, cr - 4.0, r);
+    h += 10.0 * n * glm::smoothstep(cr - 30.0, cr - 4.0, r);
     double w = 1.3 * std::sin(0.068 * x + 0.6) * std::cos(0.059 * z - 0.9) +
                0.7 * std::sin(0.121 * x - 1.4) * std::cos(0.109 * z + 2.2) +
                0.32 * std::sin(0.235 * x + 0.9) * std::sin(0.205 * z - 0.3);
-    h = lerpd(0.16, h, smooth(64.0, 92.0, r)) + w * smooth(7.0, 26.0, r);
-    h = lerpd(0.12, h, smooth(0.0, 1.0, std::clamp((cr - r) / 12.0, 0.0, 1.0)));
+    h = lerpd(0.16, h, glm::smoothstep(64.0, 92.0, r)) + w * glm::smoothstep(7.0, 26.0, r);
+    h = lerpd(0.12, h, glm::smoothstep(0.0, 1.0, std::clamp((cr - r) / 12.0, 0.0, 1.0)));
     return std::max(h, 0.02);
 }
 

@@ -10,7 +10,6 @@ namespace game::Art {
 namespace {
 constexpr float kTau = 6.28318530717958647692f;
 
-float U(plat::Rng& r, float a, float b) { return float(r.randf_range(a, b)); }
 
 glm::vec4 mix4(const glm::vec4& a, const glm::vec4& b, float t) { return a + (b - a) * t; }
 
@@ -35,6 +34,19 @@ glm::vec4 window_colour(plat::Rng& rng, const glm::vec4& base) {
     return DARK_PANE;
 }
 } // namespace
+
+void ground_box(plat::MeshBuilder& st, float x, float z, const glm::vec3& size, const glm::vec4& col) {
+    vbox(st, {x, size.y * 0.5f, z}, size, col);
+}
+
+MapRecord new_map(const std::string& name, float radius) {
+    MapRecord rec;
+    rec.node = std::make_unique<plat::Node3D>(name);
+    rec.root = rec.node.get();
+    rec.center = glm::vec3(0.0f);
+    rec.radius = radius;
+    return rec;
+}
 
 int windows(plat::MeshBuilder& st, const glm::vec3& center, const glm::vec3& size, plat::Rng& rng,
             const glm::vec4& base_col) {

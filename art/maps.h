@@ -52,6 +52,13 @@ public:
 namespace Art {
 
 // ---- map kit ----
+// Draws from a map's generator: a real in [lo, hi), an integer in [lo, hi].
+inline float U(plat::Rng& r, float lo, float hi) { return float(r.randf_range(lo, hi)); }
+inline int I(plat::Rng& r, int lo, int hi) { return int(r.randi_range(lo, hi)); }
+// A box standing on the ground at (x, z).
+void ground_box(plat::MeshBuilder& st, float x, float z, const glm::vec3& size, const glm::vec4& col);
+// An empty map: its root object "name", centred on the origin with that play radius.
+MapRecord new_map(const std::string& name, float radius);
 // Window rectangles on the four walls of a building; returns how many were appended.
 int windows(plat::MeshBuilder& st, const glm::vec3& center, const glm::vec3& size, plat::Rng& rng,
             const glm::vec4& base_col);

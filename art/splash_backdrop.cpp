@@ -7,9 +7,7 @@
 namespace game {
 
 namespace {
-float U(plat::Rng& r, float a, float b) { return float(r.randf_range(a, b)); }
-int I(plat::Rng& r, int a, int b) { return int(r.randi_range(a, b)); }
-glm::vec4 C(float r, float g, float b) { return {r, g, b, 1.0f}; }
+using plat::rgb;
 
 std::shared_ptr<plat::StandardMaterial> sprite_material(const std::string& sprite) {
     auto m = std::make_shared<plat::StandardMaterial>();
@@ -80,13 +78,13 @@ std::unique_ptr<plat::Node3D> build_ruins(int seed_val) {
     plat::Rng rng{static_cast<uint64_t>(static_cast<int64_t>(seed_val))};
     auto root = std::make_unique<plat::Node3D>("Ruins");
     plat::MeshBuilder st;
-    const glm::vec4 pal[3] = {C(0.2f, 0.2f, 0.22f), C(0.16f, 0.16f, 0.18f), C(0.25f, 0.23f, 0.21f)};
+    const glm::vec4 pal[3] = {rgb(0.2f, 0.2f, 0.22f), rgb(0.16f, 0.16f, 0.18f), rgb(0.25f, 0.23f, 0.21f)};
 
-    vplane(st, -300, -300, 300, 300, 0.0f, C(0.17f, 0.17f, 0.185f));
-    vplane(st, -300, -9, 300, 9, 0.03f, C(0.12f, 0.12f, 0.135f));
+    vplane(st, -300, -300, 300, 300, 0.0f, rgb(0.17f, 0.17f, 0.185f));
+    vplane(st, -300, -9, 300, 9, 0.03f, rgb(0.12f, 0.12f, 0.135f));
     for (int i = 0; i < 38; ++i) {
         const float x = -300.0f + 16.0f * float(i);
-        vplane(st, x, -0.4f, x + 7.0f, 0.4f, 0.05f, C(0.55f, 0.5f, 0.3f));
+        vplane(st, x, -0.4f, x + 7.0f, 0.4f, 0.05f, rgb(0.55f, 0.5f, 0.3f));
     }
     const size_t flat_ground_end = st.vertex_count();
     for (int i = 0; i < 24; ++i) {
@@ -108,8 +106,8 @@ std::unique_ptr<plat::Node3D> build_ruins(int seed_val) {
         const glm::vec4 col = plat::darkened(pal[I(rng, 0, 2)], 0.15f);
         vbox(st, {x, 0.4f * s, z}, {s, 0.8f * s, 1.2f * s}, col);
     }
-    car(st, {-7, 0, -11}, 0.4f, C(0.22f, 0.2f, 0.18f));
-    car(st, {7.5f, 0, -13}, -0.5f, C(0.18f, 0.17f, 0.16f));
+    car(st, {-7, 0, -11}, 0.4f, rgb(0.22f, 0.2f, 0.18f));
+    car(st, {7.5f, 0, -13}, -0.5f, rgb(0.18f, 0.17f, 0.16f));
 
     auto m = std::make_shared<plat::StandardMaterial>();
     m->name = "ruins";

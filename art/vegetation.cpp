@@ -10,12 +10,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTau = 2.0f * kPi;
 
-float smooth(float e0, float e1, float x) {
-    float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-float R(plat::Rng& rng, float lo, float hi) { return float(rng.randf_range(lo, hi)); }
-glm::vec4 rgb(float r, float g, float b) { return glm::vec4(r, g, b, 1.0f); }
+using plat::rgb;
 glm::vec4 scaled(const glm::vec4& c, float k) { return glm::vec4(glm::vec3(c) * k, c.a); }
 
 const glm::vec4 TRUNK_BASE = rgb(0.34f, 0.27f, 0.19f);
@@ -49,7 +44,7 @@ void frond(plat::MeshBuilder& st, const glm::vec3& top, float ang, float length,
     const glm::vec3 dir(std::cos(ang), 0.0f, std::sin(ang));
     const glm::vec3 side(-dir.z, 0.0f, dir.x);
     const glm::vec3 up = glm::cross(side, dir);
-    auto taper = [](float t) { return 1.0f + (0.3f - 1.0f) * smooth(0.72f, 1.0f, t); };
+    auto taper = [](float t) { return 1.0f + (0.3f - 1.0f) * glm::smoothstep(0.72f, 1.0f, t); };
     for (int i = 0; i < 12; ++i) {
         float t0 = i / 12.0f, t1 = (i + 1) / 12.0f;
         glm::vec3 q0 = _frond_pt(top, dir, length, droop, t0), q1 = _frond_pt(top, dir, length, droop, t1);
@@ -199,13 +194,13 @@ void vsphere_low(plat::MeshBuilder& st, const glm::vec3& center, float r, const 
 }
 
 void palm2(plat::MeshBuilder& st, plat::MeshBuilder& fs, const glm::vec3& pos, float hgt, plat::Rng& rng) {
-    const float lam = R(rng, 0.0f, kTau);
-    const float lean = R(rng, 1.2f, 2.8f);
+    const float lam = U(rng, 0.0f, kTau);
+    const float lean = U(rng, 1.2f, 2.8f);
     const glm::vec3 lv(std::cos(lam), 0.0f, std::sin(lam));
     auto centre = [&](float t) { return pos + lv * (lean * t * t) + glm::vec3(0.0f, hgt * t, 0.0f); };
     auto radius = [&](float t) {
         return (0.24f + (0.13f - 0.24f) * t) * (1.0f + 0.055f * std::sin(30.0f * t)) *
-               (1.0f + 0.42f * smooth(0.84f, 1.0f, t));
+               (1.0f + 0.42f * glm::smoothstep(0.84f, 1.0f, t));
     };
     auto ring_pt = [&](int k, int j) {
         float t = k / 9.0f, az = kTau * j / 8.0f;
@@ -220,52 +215,52 @@ void palm2(plat::MeshBuilder& st, plat::MeshBuilder& fs, const glm::vec3& pos, f
     }
     const glm::vec3 crown = centre(1.0f);
     vsphere_low(st, crown - glm::vec3(0.0f, 0.04f, 0.0f), 0.205f, plat::darkened(TRUNK_TOP, 0.1f), 5, 10);
-    const float tint = R(rng, 0.82f, 1.05f);
+    const float tint = U(rng, 0.82f, 1.05f);
     const glm::vec4 leaf_in = scaled(LEAF_IN, tint), leaf_out = scaled(LEAF_OUT, tint);
     for (int k = 0; k < 11; ++k) {
-        float ang = kTau * k / 11.0f + R(rng, -0.26f, 0.26f);
-        float len = (k % 2 == 0 ? 4.4f : 3.1f) * R(rng, 0.9f, 1.1f);
-        float droop = (k % 2 == 0 ? 1.3f : 2.5f) * R(rng, 0.82f, 1.18f);
-        glm::vec3 base = crown + glm::vec3(0.0f, R(rng, -0.05f, 0.3f), 0.0f);
-        glm::vec4 ca = plat::lightened(leaf_in, R(rng, 0.0f, 0.12f));
+        float ang = kTau * k / 11.0f + U(rng, -0.26f, 0.26f);
+        float len = (k % 2 == 0 ? 4.4f : 3.1f) * U(rng, 0.9f, 1.1f);
+        float droop = (k % 2 == 0 ? 1.3f : 2.5f) * U(rng, 0.82f, 1.18f);
+        glm::vec3 base = crown + glm::vec3(0.0f, U(rng, -0.05f, 0.3f), 0.0f);
+        glm::vec4 ca = plat::lightened(leaf_in, U(rng, 0.0f, 0.12f));
         frond(fs, base, ang, len, droop, ca, leaf_out);
     }
     for (int k = 0; k < 5; ++k) {
-        float ang = kTau * k / 5.0f + R(rng, -0.35f, 0.35f);
-        glm::vec3 base = crown + glm::vec3(0.0f, R(rng, 0.12f, 0.42f), 0.0f);
-        float len = R(rng, 1.5f, 2.4f);
-        float droop = R(rng, 0.5f, 1.2f);
+        float ang = kTau * k / 5.0f + U(rng, -0.35f, 0.35f);
+        glm::vec3 base = crown + glm::vec3(0.0f, U(rng, 0.12f, 0.42f), 0.0f);
+        float len = U(rng, 1.5f, 2.4f);
+        float droop = U(rng, 0.5f, 1.2f);
         frond(fs, base, ang, len, droop, plat::lightened(leaf_in, 0.16f), plat::lightened(leaf_out, 0.12f));
     }
     for (int k = 0; k < 2; ++k) {
-        float ang = kTau * R(rng, 0.0f, 1.0f);
-        float len = R(rng, 0.5f, 0.7f);
+        float ang = kTau * U(rng, 0.0f, 1.0f);
+        float len = U(rng, 0.5f, 0.7f);
         frond(fs, crown - glm::vec3(0.0f, 0.45f, 0.0f), ang, len, 0.85f, DEAD_IN, DEAD_OUT);
     }
 }
 
 void olive_tree(plat::MeshBuilder& st, const glm::vec3& pos, float hgt, plat::Rng& rng) {
     const float T = 0.34f * hgt;
-    float lx = R(rng, -0.28f, 0.28f);
-    float lz = R(rng, -0.28f, 0.28f);
+    float lx = U(rng, -0.28f, 0.28f);
+    float lz = U(rng, -0.28f, 0.28f);
     const glm::vec3 lean(lx, 0.0f, lz);
     vsphere_low(st, pos + glm::vec3(0.0f, 0.3f * T, 0.0f) + 0.1f * lean, 0.075f * hgt, OLIVE_BARK1, 5, 9);
     vsphere_low(st, pos + glm::vec3(0.0f, 0.62f * T, 0.0f) + 0.55f * lean, 0.062f * hgt, OLIVE_BARK2, 5, 9);
     vsphere_low(st, pos + glm::vec3(0.0f, 0.92f * T, 0.0f) + lean, 0.05f * hgt, OLIVE_BARK1, 5, 9);
     const glm::vec3 top = pos + glm::vec3(0.0f, T, 0.0f) + lean;
     for (int k = 0; k < 3; ++k) {
-        float a = kTau * k / 3.0f + R(rng, -0.4f, 0.4f);
-        float reach = hgt * R(rng, 0.16f, 0.24f);
-        float up = hgt * R(rng, 0.06f, 0.12f);
+        float a = kTau * k / 3.0f + U(rng, -0.4f, 0.4f);
+        float reach = hgt * U(rng, 0.16f, 0.24f);
+        float up = hgt * U(rng, 0.06f, 0.12f);
         glm::vec3 end = top + glm::vec3(std::cos(a) * reach, up, std::sin(a) * reach);
         vsphere_low(st, (top + end) * 0.5f, 0.035f * hgt, OLIVE_BARK2, 4, 7);
     }
     for (int k = 0; k < 7; ++k) {
-        float a = kTau * k / 7.0f + R(rng, -0.5f, 0.5f);
-        float dist = hgt * R(rng, 0.1f, 0.26f);
-        float y = hgt * R(rng, 0.52f, 0.8f);
-        float rad = hgt * R(rng, 0.15f, 0.23f);
-        glm::vec4 col = mixc(OLIVE_LEAF_A, OLIVE_LEAF_B, R(rng, 0.0f, 1.0f));
+        float a = kTau * k / 7.0f + U(rng, -0.5f, 0.5f);
+        float dist = hgt * U(rng, 0.1f, 0.26f);
+        float y = hgt * U(rng, 0.52f, 0.8f);
+        float rad = hgt * U(rng, 0.15f, 0.23f);
+        glm::vec4 col = mixc(OLIVE_LEAF_A, OLIVE_LEAF_B, U(rng, 0.0f, 1.0f));
         glm::vec3 c(top.x + std::cos(a) * dist, pos.y + y, top.z + std::sin(a) * dist);
         vsphere_low(st, c, rad, col, 4, 8);
     }
@@ -278,13 +273,13 @@ void fig_tree(plat::MeshBuilder& st, const glm::vec3& pos, float hgt, plat::Rng&
     const glm::vec3 fork = pos + glm::vec3(0.0f, T, 0.0f);
     const float spread = 0.34f * hgt;
     for (int k = 0; k < 4; ++k) {
-        float a = kTau * k / 4.0f + R(rng, -0.35f, 0.35f);
-        float reach = spread * R(rng, 0.8f, 1.15f);
-        float up = hgt * R(rng, 0.1f, 0.2f);
+        float a = kTau * k / 4.0f + U(rng, -0.35f, 0.35f);
+        float reach = spread * U(rng, 0.8f, 1.15f);
+        float up = hgt * U(rng, 0.1f, 0.2f);
         glm::vec3 end = fork + glm::vec3(std::cos(a) * reach, up, std::sin(a) * reach);
         vsphere_low(st, (fork + end) * 0.5f, 0.038f * hgt, FIG_BARK, 4, 7);
-        float rad = hgt * R(rng, 0.13f, 0.19f);
-        glm::vec4 col = mixc(FIG_LEAF_A, FIG_LEAF_B, R(rng, 0.0f, 1.0f));
+        float rad = hgt * U(rng, 0.13f, 0.19f);
+        glm::vec4 col = mixc(FIG_LEAF_A, FIG_LEAF_B, U(rng, 0.0f, 1.0f));
         vsphere_low(st, end, rad, col, 3, 8);
         vsphere_low(st, end - glm::vec3(0.0f, 0.07f * hgt, 0.0f), 0.11f * hgt, FIG_LEAF_A, 3, 7);
     }

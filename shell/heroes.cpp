@@ -1,12 +1,13 @@
 #include "shell/heroes.h"
 
 #include <algorithm>
+#include "platform/math.h"
 
 namespace game {
 
 namespace {
 
-glm::vec4 rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
+using plat::rgb;
 
 HeroRow row(const char* id, const char* en, const char* role, const char* role_en,
             const char* shape, const char* rb, glm::vec4 suit, glm::vec4 suit2,

@@ -23,7 +23,7 @@ struct Rgb {
 
 enum class Outfit { Casual, Suit, Police, Fire, Medical, Tactical };
 
-struct BodySpec {
+struct BodyRecipe {
   std::string name;  // file and folder name, e.g. "Male_Adult_20"
   std::string base;  // material base name, e.g. "male_adult_20"
   bool female = false;
@@ -36,7 +36,7 @@ struct BodySpec {
   uint32_t seed = 1;
 };
 
-const std::vector<BodySpec>& body_specs();
+const std::vector<BodyRecipe>& body_recipes();
 
 // ---- skeleton -----------------------------------------------------------------
 // Skeleton frame: x forward, y toward the body's left, z up; origin on the ground
@@ -85,7 +85,7 @@ struct BodyMesh {
   std::vector<Surface> surfaces;  // 0 body, 1 head, 2 hair
 };
 
-BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodySpec& spec);
+BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyRecipe& recipe);
 
 // ---- textures -----------------------------------------------------------------
 
@@ -96,8 +96,8 @@ struct Image {
   void set(int x, int y, vec3 c);
 };
 
-Image paint_body_texture(const BodySpec& spec);
-Image paint_head_texture(const BodySpec& spec);
+Image paint_body_texture(const BodyRecipe& recipe);
+Image paint_head_texture(const BodyRecipe& recipe);
 bool write_jpg(const std::string& path, const Image& img);
 
 // Atlas regions of the body texture (u0, v0, u1, v1); the mesh and the painter share them.
@@ -140,7 +140,7 @@ Clip make_clip(const Skeleton& sk, const Proportions& p, ClipKind kind, const st
 // Rotation that stands the skeleton frame up in glTF space (x forward -> +Z, y left -> +X, z up -> +Y).
 quat armature_rotation();
 
-bool write_body_glb(const std::string& path, const BodySpec& spec, const Skeleton& sk, const BodyMesh& mesh);
+bool write_body_glb(const std::string& path, const BodyRecipe& recipe, const Skeleton& sk, const BodyMesh& mesh);
 bool write_clip_glb(const std::string& path, const Skeleton& sk, const Clip& clip);
 
 }  // namespace bodygen

@@ -115,19 +115,19 @@ quat armature_rotation() {
   return glm::normalize(glm::quat_cast(m));
 }
 
-bool write_body_glb(const std::string& path, const BodySpec& spec, const Skeleton& sk, const BodyMesh& mesh) {
+bool write_body_glb(const std::string& path, const BodyRecipe& recipe, const Skeleton& sk, const BodyMesh& mesh) {
   Builder g;
   int armature = 0;
   const std::vector<int> bone_nodes = add_skeleton(g, sk, armature);
 
   // Materials and their textures; images are the JPEGs beside the file.
   g.doc["samplers"] = json::array({{{"magFilter", 9729}, {"minFilter", 9987}, {"wrapS", 10497}, {"wrapT", 10497}}});
-  g.doc["images"] = json::array({{{"uri", spec.base + "_body_color.jpg"}}, {{"uri", spec.base + "_head_color.jpg"}}});
+  g.doc["images"] = json::array({{{"uri", recipe.base + "_body_color.jpg"}}, {{"uri", recipe.base + "_head_color.jpg"}}});
   g.doc["textures"] = json::array({{{"sampler", 0}, {"source", 0}}, {{"sampler", 0}, {"source", 1}}});
   g.doc["materials"] = json::array();
   for (const Surface& s : mesh.surfaces) {
     const int tex = s.material == "_body" ? 0 : 1;
-    json m = {{"name", spec.base + s.material},
+    json m = {{"name", recipe.base + s.material},
               {"pbrMetallicRoughness",
                {{"baseColorTexture", {{"index", tex}}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.82}}}};
     if (s.material == "_opacity") {
@@ -163,7 +163,7 @@ bool write_body_glb(const std::string& path, const BodySpec& spec, const Skeleto
     const int ind = g.accessor(s.indices.data(), s.indices.size(), 1, kUInt, "SCALAR", kElementBuffer);
     prims.push_back({{"attributes", attrs}, {"indices", ind}, {"material", int(si)}, {"mode", 4}});
   }
-  g.doc["meshes"] = json::array({{{"name", spec.name}, {"primitives", prims}}});
+  g.doc["meshes"] = json::array({{{"name", recipe.name}, {"primitives", prims}}});
 
   // Inverse binds: the vertex frame stands up through the armature exactly as the bones do,
   // so each is inverse(armature * bone rest) * (vertex frame -> glTF world).
@@ -183,13 +183,13 @@ bool write_body_glb(const std::string& path, const BodySpec& spec, const Skeleto
       }
   }
   const int ibm_acc = g.accessor(ibm.data(), sk.bones.size(), 16, kFloat, "MAT4", 0);
-  g.doc["skins"] = json::array({{{"name", spec.name + "_skin"},
+  g.doc["skins"] = json::array({{{"name", recipe.name + "_skin"},
                                  {"inverseBindMatrices", ibm_acc},
                                  {"skeleton", armature},
                                  {"joints", bone_nodes}}});
   const int mesh_node = int(g.doc["nodes"].size());
-  g.doc["nodes"].push_back({{"name", spec.name}, {"mesh", 0}, {"skin", 0}});
-  g.doc["scenes"] = json::array({{{"name", spec.name}, {"nodes", {armature, mesh_node}}}});
+  g.doc["nodes"].push_back({{"name", recipe.name}, {"mesh", 0}, {"skin", 0}});
+  g.doc["scenes"] = json::array({{{"name", recipe.name}, {"nodes", {armature, mesh_node}}}});
   g.doc["scene"] = 0;
   return g.write(path);
 }

@@ -11,9 +11,9 @@ namespace bodygen {
 
 namespace {
 
-BodySpec hero(const char* name, bool female, float h, float build, Rgb suit, Rgb suit2, Rgb skin, Rgb hair,
+BodyRecipe hero(const char* name, bool female, float h, float build, Rgb suit, Rgb suit2, Rgb skin, Rgb hair,
               Outfit outfit, bool long_hair, uint32_t seed) {
-  BodySpec b;
+  BodyRecipe b;
   b.name = name;
   for (const char* p = name; *p; ++p) b.base.push_back(char(std::tolower(static_cast<unsigned char>(*p))));
   b.female = female;
@@ -33,11 +33,11 @@ BodySpec hero(const char* name, bool female, float h, float build, Rgb suit, Rgb
 
 }  // namespace
 
-const std::vector<BodySpec>& body_specs() {
-  static const std::vector<BodySpec> specs = [] {
+const std::vector<BodyRecipe>& body_recipes() {
+  static const std::vector<BodyRecipe> recipes = [] {
     const Rgb black{0.06f, 0.05f, 0.045f}, dark{0.16f, 0.11f, 0.07f}, brown{0.32f, 0.2f, 0.11f},
         blond{0.72f, 0.58f, 0.34f}, grey{0.52f, 0.5f, 0.48f}, auburn{0.42f, 0.18f, 0.09f};
-    std::vector<BodySpec> v;
+    std::vector<BodyRecipe> v;
     // The eight playable heroes, in their table colours.
     v.push_back(hero("Male_Adult_20", false, 1.80f, 1.05f, {0.16f, 0.16f, 0.175f}, {0.66f, 0.52f, 0.2f},
                      {0.66f, 0.48f, 0.34f}, black, Outfit::Tactical, false, 20));
@@ -58,13 +58,13 @@ const std::vector<BodySpec>& body_specs() {
     // Bystanders of the line-up and the probes.
     auto casual = [&](const char* n, bool f, float h, float b, Rgb shirt, Rgb trousers, Rgb skin, Rgb hair,
                       bool long_hair, bool sleeves, uint32_t seed) {
-      BodySpec s = hero(n, f, h, b, shirt, shirt, skin, hair, Outfit::Casual, long_hair, seed);
+      BodyRecipe s = hero(n, f, h, b, shirt, shirt, skin, hair, Outfit::Casual, long_hair, seed);
       s.trousers = trousers;
       s.long_sleeves = sleeves;
       v.push_back(s);
     };
     {
-      BodySpec s = hero("Business_Male_02", false, 1.78f, 1.02f, {0.22f, 0.23f, 0.26f}, {0.45f, 0.08f, 0.1f},
+      BodyRecipe s = hero("Business_Male_02", false, 1.78f, 1.02f, {0.22f, 0.23f, 0.26f}, {0.45f, 0.08f, 0.1f},
                         {0.7f, 0.53f, 0.42f}, grey, Outfit::Suit, false, 202);
       s.trousers = {0.2f, 0.21f, 0.24f};
       v.push_back(s);
@@ -88,7 +88,7 @@ const std::vector<BodySpec>& body_specs() {
     casual("Male_Adult_10", false, 1.79f, 0.9f, {0.15f, 0.16f, 0.2f}, {0.42f, 0.38f, 0.3f}, {0.7f, 0.52f, 0.4f},
            blond, false, true, 410);
     {
-      BodySpec s = hero("Medical_Female_01", true, 1.65f, 0.96f, {0.55f, 0.72f, 0.8f}, {0.9f, 0.9f, 0.92f},
+      BodyRecipe s = hero("Medical_Female_01", true, 1.65f, 0.96f, {0.55f, 0.72f, 0.8f}, {0.9f, 0.9f, 0.92f},
                         {0.7f, 0.52f, 0.4f}, dark, Outfit::Medical, true, 501);
       s.trousers = {0.5f, 0.68f, 0.76f};
       s.long_sleeves = false;
@@ -96,7 +96,7 @@ const std::vector<BodySpec>& body_specs() {
       v.push_back(s);
     }
     {
-      BodySpec s = hero("Medical_Male_01", false, 1.77f, 1.0f, {0.55f, 0.72f, 0.8f}, {0.9f, 0.9f, 0.92f},
+      BodyRecipe s = hero("Medical_Male_01", false, 1.77f, 1.0f, {0.55f, 0.72f, 0.8f}, {0.9f, 0.9f, 0.92f},
                         {0.52f, 0.37f, 0.26f}, black, Outfit::Medical, false, 502);
       s.trousers = {0.5f, 0.68f, 0.76f};
       s.long_sleeves = false;
@@ -104,7 +104,7 @@ const std::vector<BodySpec>& body_specs() {
     }
     return v;
   }();
-  return specs;
+  return recipes;
 }
 
 }  // namespace bodygen
@@ -123,23 +123,23 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   int failures = 0;
-  for (const BodySpec& spec : body_specs()) {
-    if (!only.empty() && spec.name != only) continue;
-    const fs::path dir = fs::path(out) / "rocketbox2" / spec.name;
+  for (const BodyRecipe& recipe : body_recipes()) {
+    if (!only.empty() && recipe.name != only) continue;
+    const fs::path dir = fs::path(out) / "rocketbox2" / recipe.name;
     fs::create_directories(dir, ec);
-    Proportions p{spec.height, spec.build, spec.female};
+    Proportions p{recipe.height, recipe.build, recipe.female};
     const Skeleton sk = make_skeleton(p);
-    const BodyMesh mesh = make_body_mesh(sk, p, spec);
+    const BodyMesh mesh = make_body_mesh(sk, p, recipe);
     size_t tris = 0, verts = 0;
     for (const Surface& s : mesh.surfaces) {
       tris += s.indices.size() / 3;
       verts += s.verts.size();
     }
-    const bool ok = write_body_glb((dir / (spec.name + ".glb")).string(), spec, sk, mesh) &&
-                    write_jpg((dir / (spec.base + "_body_color.jpg")).string(), paint_body_texture(spec)) &&
-                    write_jpg((dir / (spec.base + "_head_color.jpg")).string(), paint_head_texture(spec));
-    std::printf("BODYGEN body=%s bones=%zu verts=%zu tris=%zu height=%.2f ok=%s\n", spec.name.c_str(),
-                sk.bones.size(), verts, tris, double(spec.height), ok ? "true" : "false");
+    const bool ok = write_body_glb((dir / (recipe.name + ".glb")).string(), recipe, sk, mesh) &&
+                    write_jpg((dir / (recipe.base + "_body_color.jpg")).string(), paint_body_texture(recipe)) &&
+                    write_jpg((dir / (recipe.base + "_head_color.jpg")).string(), paint_head_texture(recipe));
+    std::printf("BODYGEN body=%s bones=%zu verts=%zu tris=%zu height=%.2f ok=%s\n", recipe.name.c_str(),
+                sk.bones.size(), verts, tris, double(recipe.height), ok ? "true" : "false");
     if (!ok) ++failures;
   }
   if (only.empty() || only == "clips") {

@@ -223,7 +223,7 @@ void frame_for(vec3 t, vec3 ref, vec3& u, vec3& v) {
 
 }  // namespace
 
-BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodySpec& spec) {
+BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyRecipe& recipe) {
   BodyMesh out;
   out.surfaces.resize(3);
   out.surfaces[0].material = "_body";
@@ -365,7 +365,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodySpec
         });
     // Hair: a shell over the crown (lower at the back, and long at the back for long hair).
     std::vector<Ring> hr;
-    const float q0 = spec.long_hair ? 0.45f : 0.6f;
+    const float q0 = recipe.long_hair ? 0.45f : 0.6f;
     const int hn = 12;
     for (int i = 0; i <= hn; ++i) hr.push_back(head_ring(q0 + (1.0f - q0) * float(i) / float(hn), 0.008f * hs));
     loft(
@@ -376,7 +376,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodySpec
           const float front = std::exp(-std::pow((around - 0.5f) / 0.16f, 2.0f));
           const float lift = front * smooth(0.8f, q0, qq) * (0.8f - q0) * (hz1 - hz0) * 0.9f;
           float back = 0.0f;
-          if (spec.long_hair) {
+          if (recipe.long_hair) {
             const float b = std::exp(-std::pow((std::min(around, 1.0f - around)) / 0.2f, 2.0f));
             back = b * smooth(0.6f, q0, qq) * 0.09f * hs;
           }

@@ -45,7 +45,7 @@ bool write_jpg(const std::string& path, const Image& img) {
   return stbi_write_jpg(path.c_str(), img.w, img.h, 3, img.rgb.data(), 90) != 0;
 }
 
-Image paint_body_texture(const BodySpec& sp) {
+Image paint_body_texture(const BodyRecipe& sp) {
   Image img(512, 512);
   const vec3 skin = C(sp.skin), shirt = C(sp.shirt), shirt2 = C(sp.shirt2), trousers = C(sp.trousers),
              shoes = C(sp.shoes);
@@ -117,7 +117,7 @@ Image paint_body_texture(const BodySpec& sp) {
   return img;
 }
 
-Image paint_head_texture(const BodySpec& sp) {
+Image paint_head_texture(const BodyRecipe& sp) {
   Image img(512, 512);
   const vec3 skin = C(sp.skin), hair = C(sp.hair);
   const vec3 lip = skin * vec3(0.85f, 0.62f, 0.6f);
