@@ -190,14 +190,17 @@ MapRecord build_city(int seed_val) {
     const glm::vec4 haze{0.46f, 0.33f, 0.31f, 1.0f};
     // Cheaper stand-ins for the shadow maps: coarse trunks and fronds.
     auto frond_shadow = frond_shadow_proxy(foliage);
-    auto frond_far = frond_far_proxy(foliage);
+    auto frond_far = frond_stand_ins(foliage);
     auto solid_shadow = trunk_shadow_proxy(city, palm_starts);
+    auto solid_far = trunk_far_proxy(city, palm_starts);
     city.index();
     ground.index();
     foliage.index();
     auto* cmi = add_mesh(root, city.commit(), map_material(haze, 65, 230), glm::vec3(0.0f), glm::vec3(1.0f),
                          glm::vec3(0.0f), "CityMesh");
     cmi->mesh->shadow_proxy = std::move(solid_shadow);
+    cmi->mesh->far_proxy = std::move(solid_far);
+    cmi->mesh->far_distance = kTrunkFarDistance;
     // The paving lies under everything: it receives shadows but has nothing to cast on.
     auto* gmi = add_mesh(root, ground.commit(), map_material(haze, 65, 230, "", paving_tile(), 1), glm::vec3(0.0f),
                          glm::vec3(1.0f), glm::vec3(0.0f), "CityGround");

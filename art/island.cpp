@@ -369,8 +369,9 @@ MapRecord build_island(int seed_val) {
     // Shared corners merged: the GPU shades each quad corner once instead of up to twice.
     // Cheaper stand-ins for the shadow maps: coarse trunks and fronds; the terrain casts none.
     auto frond_shadow = frond_shadow_proxy(fol);
-    auto frond_far = frond_far_proxy(fol);
+    auto frond_far = frond_stand_ins(fol);
     auto solid_shadow = trunk_shadow_proxy(st, palm_starts);
+    auto solid_far = trunk_far_proxy(st, palm_starts);
     st.index();
     fol.index();
     auto island_mesh = plat::mesh_from_surface(terrain_surface());
@@ -380,7 +381,9 @@ MapRecord build_island(int seed_val) {
     st.commit(island_mesh);
     island_mesh->name = "IslandMesh";
     island_mesh->shadow_proxy = std::move(solid_shadow);
+    // Far off, the terrain's stand-in and the props with coarse trunks.
     island_mesh->far_proxy = plat::mesh_from_surface(terrain_far_surface());
+    if (solid_far && !solid_far->surfaces.empty()) island_mesh->far_proxy->surfaces.push_back(solid_far->surfaces[0]);
     island_mesh->far_distance = kTerrainFarDistance;
     add_mesh(root, island_mesh, ground, glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "IslandMesh");
     auto* gs = add_mesh(root, shadows.commit(), shadow_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),

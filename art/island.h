@@ -77,19 +77,27 @@ void frond(plat::MeshBuilder& st, const glm::vec3& top, float ang, float length,
 void vsphere_low(plat::MeshBuilder& st, const glm::vec3& center, float r, const glm::vec4& col, int rings, int seg);
 void palm2(plat::MeshBuilder& st, plat::MeshBuilder& fs, const glm::vec3& pos, float hgt, plat::Rng& rng);
 // Shadow-map stand-in for a foliage builder holding only fronds (before index()): each
-// frond's flat blade in 4 strips instead of 12, without the fin. Null for other layouts.
+// frond's flat blade in 2 strips instead of 12, without the fin. Null for other layouts.
 plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs);
 // Distant stand-in for the same fronds, seen in place of them far from the camera: the blade
-// and the fin in 4 strips instead of 12, with their colours. Null for other layouts.
-plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs);
-// Past this distance a frond strip is a few pixels wide at 720 lines: the stand-in takes over.
-constexpr float kFrondFarDistance = 40.0f;
+// (and the fin) in `strips` strips instead of 12, with their colours. Null for other layouts.
+plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs, int strips = 4, bool fins = true);
+// The fronds' stand-ins from near to far, each holding the next as its own far_proxy: hang the
+// first on the foliage mesh with far_distance kFrondFarDistance. Null for other layouts.
+plat::MeshRef frond_stand_ins(const plat::MeshBuilder& fs);
+// Past this distance the fronds' segments are a few pixels long at 720 lines: half as many do.
+constexpr float kFrondFarDistance = 14.0f;
 // Past this distance the terrain's 2 m stand-in differs from it by under a pixel.
 constexpr float kTerrainFarDistance = 60.0f;
 // Shadow-map stand-in for a solid builder (before index()): its triangles as they are, except
 // that each palm2 trunk starting at a vertex in `palm_starts` gets 3 rings instead of 9 and
 // loses its crown knob, which the fronds' shadow covers. Null when a start does not fit.
 plat::MeshRef trunk_shadow_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts);
+// Distant stand-in for the same solid list, drawn: the shadow stand-in's trunks with their
+// colours and flat normals. Null when a start does not fit.
+plat::MeshRef trunk_far_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts);
+// Past this distance a palm trunk's nine rings are a few pixels apart: three do.
+constexpr float kTrunkFarDistance = 30.0f;
 void olive_tree(plat::MeshBuilder& st, const glm::vec3& pos, float hgt, plat::Rng& rng);
 void fig_tree(plat::MeshBuilder& st, const glm::vec3& pos, float hgt, plat::Rng& rng);
 plat::MeshRef species_mesh(const std::string& kind, float hgt, uint64_t seed_v);

@@ -114,13 +114,14 @@ plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs) {
     auto tri = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
         sb.add_vertex(a); sb.add_vertex(b); sb.add_vertex(c);
     };
-    bool ok = frond_strips(fs, 4, [&](int q, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+    bool ok = frond_strips(fs, 2, [&](int q, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
                                       const glm::vec3& d, const glm::vec4&, const glm::vec4&, const glm::vec4&,
                                       const glm::vec4&) {
         if (q >= 2) return;  // the upright fin casts next to nothing
         tri(a, b, c); tri(a, c, d);
     });
     if (!ok) return nullptr;
+    sb.index();
     auto m = std::make_shared<plat::StandardMaterial>();
     m->two_sided = true;
     sb.set_material(m);
@@ -129,12 +130,14 @@ plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs) {
     return mesh;
 }
 
-plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs) {
+plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs, int strips, bool fins) {
+    if (strips < 1 || strips > 12) return nullptr;
     plat::MeshBuilder fb;
     fb.begin();
-    bool ok = frond_strips(fs, 4, [&](int, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
-                                      const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb,
-                                      const glm::vec4& cc, const glm::vec4& cd) {
+    bool ok = frond_strips(fs, strips, [&](int q, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                                           const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb,
+                                           const glm::vec4& cc, const glm::vec4& cd) {
+        if (q >= 2 && !fins) return;
         vquad(fb, a, b, c, d, ca, cb, cc, cd);
     });
     if (!ok) return nullptr;
@@ -144,37 +147,79 @@ plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs) {
     return mesh;
 }
 
-plat::MeshRef trunk_shadow_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts) {
+plat::MeshRef frond_stand_ins(const plat::MeshBuilder& fs) {
+    struct Level { int strips; bool fins; float beyond; };
+    // Each level takes over past the distance where the one before it loses detail a player
+    // could see at 720 lines; the last one is a thin cross of blades.
+    static constexpr Level kLevels[] = {{6, true, kFrondFarDistance}, {3, true, 45.0f}, {2, false, 90.0f}};
+    plat::MeshRef first, prev;
+    for (const Level& l : kLevels) {
+        plat::MeshRef m = frond_far_proxy(fs, l.strips, l.fins);
+        if (!m) return nullptr;
+        if (prev) { prev->far_proxy = m; prev->far_distance = l.beyond; }
+        else first = m;
+        prev = m;
+    }
+    return first;
+}
+
+namespace {
+
+// The solid list with each palm2 trunk cut to 3 rings and no knob; `shaded` keeps colours and
+// normals (a coarse trunk quad takes its corners' colours and a flat normal).
+plat::MeshRef coarse_trunks(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts, bool shaded) {
     // palm2() appends 9 x 8 trunk quads, then a 5 x 10 knob; 6 corners a quad.
     constexpr size_t kTrunk = 9 * 8 * 6, kPalm = kTrunk + 5 * 10 * 6;
-    const auto& p = st.surface().positions;
-    if (!st.surface().indices.empty()) return nullptr;
+    const plat::Surface& src = st.surface();
+    const auto& p = src.positions;
+    if (!src.indices.empty()) return nullptr;
+    shaded = shaded && src.colors.size() == p.size() && src.normals.size() == p.size();
     for (size_t i = 0; i < palm_starts.size(); ++i)
         if (palm_starts[i] + kPalm > p.size() || (i > 0 && palm_starts[i] < palm_starts[i - 1] + kPalm)) return nullptr;
     // Quad (k, j) joins ring k - 1 to ring k: corners (ring k-1 j+1, ring k-1 j, ring k j, ring k j+1).
-    auto ring = [&](size_t b, int k, int j) -> const glm::vec3& {
+    auto ring = [&](size_t b, int k, int j) -> size_t {
         j %= 8;
-        return k == 0 ? p[b + size_t(j) * 6 + 1] : p[b + size_t((k - 1) * 8 + j) * 6 + 2];
+        return k == 0 ? b + size_t(j) * 6 + 1 : b + size_t((k - 1) * 8 + j) * 6 + 2;
     };
     plat::MeshBuilder sb;
     sb.begin();
+    auto put = [&](size_t v, const glm::vec3* n) {
+        if (shaded) { sb.set_color(src.colors[v]); sb.set_normal(n ? *n : src.normals[v]); }
+        sb.add_vertex(p[v]);
+    };
     size_t at = 0;
     auto copy_to = [&](size_t end) {
-        for (; at < end; ++at) sb.add_vertex(p[at]);
+        for (; at < end; ++at) put(at, nullptr);
     };
     for (size_t b : palm_starts) {
         copy_to(b);
         for (int k = 0; k < 9; k += 3)
             for (int j = 0; j < 8; ++j) {
-                const glm::vec3 &a = ring(b, k, j + 1), &c0 = ring(b, k, j), &c1 = ring(b, k + 3, j), &d = ring(b, k + 3, j + 1);
-                sb.add_vertex(a); sb.add_vertex(c0); sb.add_vertex(c1);
-                sb.add_vertex(a); sb.add_vertex(c1); sb.add_vertex(d);
+                const size_t a = ring(b, k, j + 1), c0 = ring(b, k, j), c1 = ring(b, k + 3, j), d = ring(b, k + 3, j + 1);
+                glm::vec3 n = glm::cross(p[c0] - p[a], p[c1] - p[a]);
+                const float len = glm::length(n);
+                n = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
+                for (size_t v : {a, c0, c1, a, c1, d}) put(v, &n);
             }
         at = b + kPalm;
     }
     copy_to(p.size());
-    auto mesh = sb.commit();
-    mesh->name = "SolidShadow";
+    sb.index();
+    return sb.commit();
+}
+
+} // namespace
+
+plat::MeshRef trunk_shadow_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts) {
+    auto mesh = coarse_trunks(st, palm_starts, false);
+    if (mesh) mesh->name = "SolidShadow";
+    return mesh;
+}
+
+plat::MeshRef trunk_far_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts) {
+    auto mesh = coarse_trunks(st, palm_starts, true);
+    if (!mesh) return nullptr;
+    mesh->name = "SolidFar";
     return mesh;
 }
 

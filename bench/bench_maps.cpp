@@ -1,6 +1,8 @@
 // Map build times, and frame cost of the city and the desert seen from above and from a
 // player's eyes with 2-split sun shadows. Saves a capture of every view into shots/.
 // Run headless: SDL_VIDEODRIVER=offscreen bench_maps
+// To see what a frame pays for: BENCH_ONLY=city_eye measures one view, BENCH_W=320 sets the
+// window width (16:9), BENCH_NOSHADOW=1 turns the sun's shadow maps off.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,10 +34,12 @@ void add_lighting(Node3D* world) {
     auto sun = Art::make_sun();
     sun->light.shadow_splits = 2;
     sun->light.split_positions = vec3(0.25f, 0.5f, 0.75f);
+    if (getenv("BENCH_NOSHADOW")) sun->light.shadow = false;
     world->add_child(std::move(sun));
 }
 
 void measure(App& app, const std::string& tag, const View& v, Camera3D* cam, int frames) {
+    if (const char* only = getenv("BENCH_ONLY")) if (tag + "_" + v.name != only) return;
     cam->look_at_from_position(v.eye, v.target);
     for (int i = 0; i < 15; ++i) app.step();
     glFinish();
@@ -84,6 +88,7 @@ int main(int argc, char** argv) {
     AppConfig cfg;
     cfg.uncapped = true;
     cfg.audio = false;
+    if (const char* sz = getenv("BENCH_W")) { cfg.width = atoi(sz); cfg.height = cfg.width * 9 / 16; }
     if (!app.init(cfg)) return 1;
     Node3D* world = app.tree().root()->add<Node3D>("BenchWorld");
     Camera3D* cam = world->add<Camera3D>("Cam");

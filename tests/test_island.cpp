@@ -167,8 +167,10 @@ TEST_F(IslandWorld, DistantTerrainStandInCoversTheTerrainOnItsSamples) {
     ASSERT_TRUE(mi && mi->mesh->far_proxy);
     EXPECT_GT(mi->mesh->far_distance, 0.0f);
     const plat::Mesh& far = *mi->mesh->far_proxy;
-    ASSERT_EQ(far.surfaces.size(), 1u);
-    EXPECT_LT(far.triangle_count() * 3, mi->mesh->surfaces[0].face_corner_count() / 3);
+    // The terrain's stand-in, then the props with coarse trunks.
+    ASSERT_EQ(far.surfaces.size(), 2u);
+    EXPECT_LT(far.surfaces[0].face_corner_count(), mi->mesh->surfaces[0].face_corner_count() / 3);
+    EXPECT_LT(far.surfaces[1].face_corner_count(), mi->mesh->surfaces[1].face_corner_count() * 2 / 3);
     const auto& hd = g->terrain_grid.hd;
     for (const auto& p : far.surfaces[0].positions) {
         const int ix = int(p.x) + 256, iz = int(p.z) + 256;
@@ -325,9 +327,21 @@ TEST(IslandVegetation, FrondStandInsKeepTheFrondsOutline) {
     palm2(st, fs, {3, 0, -2}, 7.0f, rng);
     auto shadow = frond_shadow_proxy(fs), far = frond_far_proxy(fs);
     ASSERT_TRUE(shadow && far);
-    // 18 fronds: 4 strips of the two blade halves (shadow), or of blade and fin (far).
-    EXPECT_EQ(shadow->triangle_count(), 18u * 4u * 2u * 2u);
+    // 18 fronds: 2 strips of the two blade halves (shadow), or 4 of blade and fin (far).
+    EXPECT_EQ(shadow->triangle_count(), 18u * 2u * 2u * 2u);
     EXPECT_EQ(far->triangle_count(), 18u * 4u * 4u * 2u);
+    EXPECT_EQ(frond_far_proxy(fs, 3, false)->triangle_count(), 18u * 3u * 2u * 2u);
+    // The chain of stand-ins: ever fewer triangles, each taking over farther than the last.
+    size_t levels = 0, tris = fs.vertex_count() / 3;
+    float from = kFrondFarDistance;
+    for (plat::MeshRef m = frond_stand_ins(fs); m; m = m->far_proxy, ++levels) {
+        EXPECT_LT(m->triangle_count(), tris) << levels;
+        tris = m->triangle_count();
+        if (m->far_proxy) EXPECT_GT(m->far_distance, from) << levels;
+        from = m->far_distance;
+    }
+    EXPECT_EQ(levels, 3u);
+    EXPECT_EQ(frond_far_proxy(fs, 0), nullptr);
     // Its corners are the fronds' own, tips included: the same box (a blade's widest point may
     // fall inside a strip, a few cm in), the same colours.
     auto fine = fs.surface();
@@ -351,6 +365,7 @@ TEST(IslandVegetation, FrondStandInsKeepTheFrondsOutline) {
     fs.index();
     EXPECT_EQ(frond_far_proxy(fs), nullptr);
     EXPECT_EQ(frond_shadow_proxy(fs), nullptr);
+    EXPECT_EQ(frond_stand_ins(fs), nullptr);
 }
 
 TEST(IslandVegetation, FrondAndSphereShapes) {

@@ -502,6 +502,40 @@ TEST_F(RendererGl, FarStandInTakesOverOnlyTheDistantPieces) {
     EXPECT_EQ(prims[2], prims[0]);
 }
 
+TEST_F(RendererGl, StandInsChainByDistance) {
+    auto fine = grid_mesh(200, 200.0f), mid = grid_mesh(40, 200.0f), coarse = grid_mesh(10, 200.0f);
+    const glm::vec4 colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}};
+    MeshRef meshes[3] = {fine, mid, coarse};
+    for (int i = 0; i < 3; ++i) {
+        auto m = std::make_shared<StandardMaterial>();
+        m->unshaded = true;
+        m->albedo = colours[i];
+        meshes[i]->surfaces[0].material = m;
+    }
+    fine->far_proxy = mid;
+    fine->far_distance = 25.0f;
+    mid->far_proxy = coarse;
+    mid->far_distance = 70.0f;
+    DrawItem d;
+    d.mesh = fine.get();
+    d.world = glm::mat4(1);
+    scene.items.push_back(d);
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(-95, 3, -95), glm::vec3(-85, 0, -85), glm::vec3(0, 1, 0)));
+    auto img = draw();
+    const int64_t both = RenderEnv::get().renderer->stats().primitives;
+    // Near, middle and far ground each come from their own level.
+    glm::vec4 n = at(img, {-90, 0, -90}), m = at(img, {-55, 0, -55}), f = at(img, {0, 0, 0});
+    EXPECT_TRUE(n.r > 0.95f && n.g < 0.05f) << n.r << " " << n.g;
+    EXPECT_TRUE(m.g > 0.95f && m.r < 0.05f) << m.r << " " << m.g;
+    EXPECT_TRUE(f.r > 0.95f && f.g > 0.95f) << f.r << " " << f.g;
+    // A level that does not reach farther than the one before ends the chain there.
+    mid->far_distance = 10.0f;
+    img = draw();
+    f = at(img, {0, 0, 0});
+    EXPECT_TRUE(f.g > 0.95f && f.r < 0.05f) << f.r << " " << f.g;
+    EXPECT_GT(RenderEnv::get().renderer->stats().primitives, both);
+}
+
 // ---------------------------------------------------------------- pure helpers
 
 TEST(CameraData, ProjectAndRayAgree) {

@@ -49,7 +49,8 @@ public:
     // A coarser stand-in seen in place of the pieces of this mesh that lie farther than
     // far_distance from the camera (same mesh space and surfaces; 0 or null: always this mesh).
     // Its triangles stay in every piece they touch, so along the edge between a near piece and
-    // a far one both show: a stand-in should follow the original's surface closely.
+    // a far one both show: a stand-in should follow the original's surface closely. A stand-in
+    // may carry a coarser one of its own for a greater distance (four levels at most).
     std::shared_ptr<Mesh> far_proxy;
     float far_distance = 0.0f;
 

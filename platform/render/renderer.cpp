@@ -516,12 +516,26 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
         // A shadow stand-in replaces the mesh in the shadow maps; it is never seen.
         const Mesh* proxy = (it.cast_shadow && !skinned && !it.sky && it.mesh->shadow_proxy) ? it.mesh->shadow_proxy.get() : nullptr;
         const GpuMesh* pm = proxy ? cache.get(*proxy, frame) : nullptr;
-        // A distant stand-in, cut on the same grid, takes over the far pieces in the view.
-        const Mesh* far = (!skinned && !it.sky && it.mesh->far_proxy && it.mesh->far_distance > 0.0f)
-                              ? it.mesh->far_proxy.get() : nullptr;
-        const GpuMesh* fm = far ? cache.get(*far, frame, gm) : nullptr;
-        auto far_piece = [&](size_t si, const GpuSurface& gs, const GpuSurface& ch) -> const GpuSurface* {
-            if (!fm || si >= fm->surfaces.size()) return nullptr;
+        // Distant stand-ins, each cut on this mesh's grid, take over the far pieces in the view:
+        // a stand-in may carry a coarser one of its own for a greater distance.
+        constexpr int kMaxLevels = 4;
+        const Mesh* lv_mesh[kMaxLevels] = {};
+        const GpuMesh* lv_gpu[kMaxLevels] = {};
+        float lv_from[kMaxLevels] = {};
+        int levels = 0;
+        if (!skinned && !it.sky)
+            for (const Mesh* m = it.mesh; levels < kMaxLevels && m->far_proxy && m->far_distance > 0.0f;) {
+                const float from = m->far_distance;
+                if (levels > 0 && !(from > lv_from[levels - 1])) break;
+                m = m->far_proxy.get();
+                const GpuMesh* g = cache.get(*m, frame, gm);
+                if (!g) break;
+                lv_mesh[levels] = m; lv_gpu[levels] = g; lv_from[levels] = from;
+                ++levels;
+            }
+        auto far_piece = [&](int lv, size_t si, const GpuSurface& gs, const GpuSurface& ch) -> const GpuSurface* {
+            const GpuMesh* fm = lv_gpu[lv];
+            if (si >= fm->surfaces.size()) return nullptr;
             const GpuSurface& fs = fm->surfaces[si];
             const ChunkGrid &a = fs.grid, &b = gs.grid;
             if (a.n != b.n || a.a0 != b.a0 || a.a1 != b.a1 || a.lo != b.lo || a.ext != b.ext) return nullptr;
@@ -542,25 +556,30 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
                 if (!m) m = &default_material();
                 if (!gs.chunks.empty() && !skinned && !it.sky) {
                     const bool main_mesh = &g == gm;
-                    const Material* fmat = m;
-                    if (main_mesh && far && si < far->surfaces.size() && !it.override && far->surfaces[si].material)
-                        fmat = far->surfaces[si].material.get();
                     for (const GpuSurface& ch : gs.chunks) {
                         glm::vec3 clo, chi;
                         world_box(ch.bounds, world, clo, chi);
                         float cd = box_distance(cpos, clo, chi);
                         uint8_t cp = sp;
-                        if (main_mesh && sp != kShadowOnly && cd > it.mesh->far_distance) {
-                            if (const GpuSurface* fc = far_piece(si, gs, ch)) {
-                                if (fc->count > 0 && fc != &fm->surfaces[si]) {
-                                    glm::vec3 flo, fhi;
-                                    world_box(fc->bounds, world, flo, fhi);
-                                    entries.push_back(Entry{&it, fc, fmat, world, flo, fhi, box_distance(cpos, flo, fhi),
-                                                            sig, mirrored, false, kViewOnly});
-                                }
-                                if (sp == kViewOnly) continue;
-                                cp = kShadowOnly;  // still casts as itself
+                        int lv = main_mesh && sp != kShadowOnly ? levels - 1 : -1;
+                        while (lv >= 0 && !(cd > lv_from[lv])) --lv;
+                        // The deepest level that has this piece; a level without it leaves it to the one before.
+                        const GpuSurface* fc = nullptr;
+                        for (; lv >= 0 && !fc; --lv) fc = far_piece(lv, si, gs, ch);
+                        ++lv;
+                        if (fc) {
+                            const Mesh* far = lv_mesh[lv];
+                            const Material* fmat = m;
+                            if (si < far->surfaces.size() && !it.override && far->surfaces[si].material)
+                                fmat = far->surfaces[si].material.get();
+                            if (fc->count > 0 && fc != &lv_gpu[lv]->surfaces[si]) {
+                                glm::vec3 flo, fhi;
+                                world_box(fc->bounds, world, flo, fhi);
+                                entries.push_back(Entry{&it, fc, fmat, world, flo, fhi, box_distance(cpos, flo, fhi),
+                                                        sig, mirrored, false, kViewOnly});
                             }
+                            if (sp == kViewOnly) continue;
+                            cp = kShadowOnly;  // still casts as itself
                         }
                         if (cd <= 0.0f) cd = 1e9f;
                         entries.push_back(Entry{&it, &ch, m, world, clo, chi, cd, sig, mirrored, false, cp});
