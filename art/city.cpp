@@ -201,6 +201,8 @@ MapRecord build_city(int seed_val) {
     cmi->mesh->shadow_proxy = std::move(solid_shadow);
     cmi->mesh->far_proxy = std::move(solid_far);
     cmi->mesh->far_distance = kTrunkFarDistance;
+    cmi->mesh->piece_size = kSolidPieceSize;
+    if (cmi->mesh->shadow_proxy) cmi->mesh->shadow_proxy->piece_size = kSolidPieceSize;
     // The paving lies under everything: it receives shadows but has nothing to cast on.
     auto* gmi = add_mesh(root, ground.commit(), map_material(haze, 65, 230, "", paving_tile(), 1), glm::vec3(0.0f),
                          glm::vec3(1.0f), glm::vec3(0.0f), "CityGround");
@@ -210,6 +212,8 @@ MapRecord build_city(int seed_val) {
     fmi->mesh->shadow_proxy = std::move(frond_shadow);
     fmi->mesh->far_proxy = std::move(frond_far);
     fmi->mesh->far_distance = kFrondFarDistance;
+    fmi->mesh->piece_size = kFoliagePieceSize;
+    if (fmi->mesh->shadow_proxy) fmi->mesh->shadow_proxy->piece_size = kSolidPieceSize;
     if (window_count > 0) {
         auto wm = std::make_shared<plat::StandardMaterial>();
         wm->name = "windows";

@@ -385,6 +385,7 @@ MapRecord build_island(int seed_val) {
     island_mesh->far_proxy = plat::mesh_from_surface(terrain_far_surface());
     if (solid_far && !solid_far->surfaces.empty()) island_mesh->far_proxy->surfaces.push_back(solid_far->surfaces[0]);
     island_mesh->far_distance = kTerrainFarDistance;
+    if (island_mesh->shadow_proxy) island_mesh->shadow_proxy->piece_size = kSolidPieceSize;
     add_mesh(root, island_mesh, ground, glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "IslandMesh");
     auto* gs = add_mesh(root, shadows.commit(), shadow_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),
                         "GroundShadows");
@@ -393,6 +394,8 @@ MapRecord build_island(int seed_val) {
     fmi->mesh->shadow_proxy = std::move(frond_shadow);
     fmi->mesh->far_proxy = std::move(frond_far);
     fmi->mesh->far_distance = kFrondFarDistance;
+    fmi->mesh->piece_size = kFoliagePieceSize;
+    if (fmi->mesh->shadow_proxy) fmi->mesh->shadow_proxy->piece_size = kSolidPieceSize;
     auto* sm = add_mesh(root, sea.commit(), water_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "Sea");
     sm->cast_shadow = false;
 

@@ -47,6 +47,10 @@ float _polar_h(float x, float z, const std::vector<float>& us, const std::vector
 
 void vquad(plat::MeshBuilder& st, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
            const glm::vec4& ca, const glm::vec4& cb, const glm::vec4& cc, const glm::vec4& cd);
+// vquad for an indexed builder: four corners and two triangles (a, b, c), (a, c, d).
+void vquad_indexed(plat::MeshBuilder& st, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                   const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb, const glm::vec4& cc,
+                   const glm::vec4& cd);
 void vquad_smooth(plat::MeshBuilder& st, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
                   const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb, const glm::vec4& cc,
                   const glm::vec4& cd);
@@ -87,8 +91,12 @@ plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs, int strips = 4, bool 
 plat::MeshRef frond_stand_ins(const plat::MeshBuilder& fs);
 // Past this distance the fronds' segments are a few pixels long at 720 lines: half as many do.
 constexpr float kFrondFarDistance = 14.0f;
-// Past this distance the terrain's 2 m stand-in differs from it by under a pixel.
-constexpr float kTerrainFarDistance = 60.0f;
+// Piece sizes for the maps' scattered meshes: fronds in pieces of a palm or two, so the
+// stand-ins take over palm by palm; the solid props and the shadow stand-ins a little wider.
+constexpr float kFoliagePieceSize = 16.0f;
+constexpr float kSolidPieceSize = 32.0f;
+// Past this distance the terrain's 2 m stand-in differs from it by about a pixel on the whole.
+constexpr float kTerrainFarDistance = 35.0f;
 // Shadow-map stand-in for a solid builder (before index()): its triangles as they are, except
 // that each palm2 trunk starting at a vertex in `palm_starts` gets 3 rings instead of 9 and
 // loses its crown knob, which the fronds' shadow covers. Null when a start does not fit.

@@ -185,6 +185,20 @@ void vquad(plat::MeshBuilder& st, const glm::vec3& a, const glm::vec3& b, const 
     }
 }
 
+void vquad_indexed(plat::MeshBuilder& st, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                   const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb, const glm::vec4& cc,
+                   const glm::vec4& cd) {
+    const uint32_t base = uint32_t(st.vertex_count());
+    st.set_normal(face_normal(a, b, c, d));
+    const glm::vec3 p[4] = {a, b, c, d};
+    const glm::vec4 k[4] = {ca, cb, cc, cd};
+    for (int i = 0; i < 4; ++i) {
+        st.set_color(k[i]);
+        st.add_vertex(p[i]);
+    }
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) st.add_index(base + i);
+}
+
 void vquad_smooth(plat::MeshBuilder& st, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
                   const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb, const glm::vec4& cc,
                   const glm::vec4& cd) {

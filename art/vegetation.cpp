@@ -121,7 +121,6 @@ plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs) {
         tri(a, b, c); tri(a, c, d);
     });
     if (!ok) return nullptr;
-    sb.index();
     auto m = std::make_shared<plat::StandardMaterial>();
     m->two_sided = true;
     sb.set_material(m);
@@ -138,10 +137,9 @@ plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs, int strips, bool fins
                                            const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb,
                                            const glm::vec4& cc, const glm::vec4& cd) {
         if (q >= 2 && !fins) return;
-        vquad(fb, a, b, c, d, ca, cb, cc, cd);
+        vquad_indexed(fb, a, b, c, d, ca, cb, cc, cd);
     });
     if (!ok) return nullptr;
-    fb.index();
     auto mesh = fb.commit();
     mesh->name = "FrondFar";
     return mesh;
@@ -204,7 +202,6 @@ plat::MeshRef coarse_trunks(const plat::MeshBuilder& st, const std::vector<size_
         at = b + kPalm;
     }
     copy_to(p.size());
-    sb.index();
     return sb.commit();
 }
 

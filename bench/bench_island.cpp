@@ -30,6 +30,8 @@ int main() {
     AppConfig cfg;
     cfg.uncapped = true;
     cfg.audio = false;
+    // BENCH_W=320 sets the window width (16:9): what is left at a small size is not fill.
+    if (const char* w = getenv("BENCH_W")) { cfg.width = std::max(64, atoi(w)); cfg.height = cfg.width * 9 / 16; }
     if (!app.init(cfg)) return 1;
     set_cmdline_args({});
     app.tree().root()->add_child(std::make_unique<Game>());

@@ -457,6 +457,26 @@ TEST_F(RendererGl, LargeMeshesAreCulledPieceByPiece) {
     EXPECT_GT(img->get_pixel(5, H - 5).g, 0.95f);
 }
 
+TEST_F(RendererGl, PieceSizeSetsTheGridOfPieces) {
+    // 20 000 triangles over 200 m: about 1000 triangles a piece by default (4 x 4), or cells
+    // about 25 m wide when asked (8 x 8); the whole grid seen from above either way.
+    auto m = std::make_shared<StandardMaterial>();
+    m->unshaded = true;
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(0, 400, 0.01f), glm::vec3(0), glm::vec3(0, 1, 0)));
+    cam.far_z = 1000.0f;
+    struct Case { float piece_size; int64_t pieces; } cases[] = {{0.0f, 16}, {25.0f, 64}, {1.0f, 32 * 32}};
+    for (const Case& c : cases) {
+        auto grid = grid_mesh(100, 200.0f);
+        grid->piece_size = c.piece_size;
+        scene.items.clear();
+        scene.items.push_back(item(grid.get(), m.get(), glm::mat4(1)));
+        draw();
+        FrameStats st = RenderEnv::get().renderer->stats();
+        EXPECT_EQ(st.primitives, 20000) << c.piece_size;
+        EXPECT_EQ(st.draw_calls - 1, c.pieces) << c.piece_size;  // and the final pass
+    }
+}
+
 TEST_F(RendererGl, FarStandInTakesOverOnlyTheDistantPieces) {
     auto fine = grid_mesh(200, 200.0f);   // 80 000 triangles, cut into pieces
     auto coarse = grid_mesh(20, 200.0f);  // the same ground in 800

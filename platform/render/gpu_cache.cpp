@@ -58,10 +58,11 @@ constexpr size_t kChunkTriangles = 4000;  // surfaces above this get cut
 // Small pieces: eye-level views along a street and each shadow split then skip more of a
 // map-wide mesh, for a few more draws.
 constexpr double kChunkTarget = 1000.0;    // about this many triangles per piece
+constexpr int kMaxPieceCells = 32;         // cells along an axis for Mesh::piece_size
 
 Aabb box_of(const glm::vec3& lo, const glm::vec3& hi) { return Aabb{lo, hi - lo}; }
 
-ChunkGrid grid_for(const Surface& s, const std::vector<uint32_t>& idx) {
+ChunkGrid grid_for(const Surface& s, const std::vector<uint32_t>& idx, float piece_size) {
     ChunkGrid gr;
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (uint32_t i : idx) { lo = glm::min(lo, s.positions[i]); hi = glm::max(hi, s.positions[i]); }
@@ -71,7 +72,10 @@ ChunkGrid grid_for(const Surface& s, const std::vector<uint32_t>& idx) {
     // The two widest axes.
     if (ext.y > ext.x && ext.y > ext.z) { gr.a0 = 1; gr.a1 = ext.x > ext.z ? 0 : 2; }
     else if (ext.y > std::min(ext.x, ext.z)) { gr.a0 = ext.x > ext.z ? 0 : 2; gr.a1 = 1; }
-    gr.n = std::clamp(int(std::lround(std::sqrt(double(idx.size() / 3) / kChunkTarget))), 2, 12);
+    if (piece_size > 0.0f)
+        gr.n = std::clamp(int(std::ceil(std::max(ext[gr.a0], ext[gr.a1]) / piece_size)), 2, kMaxPieceCells);
+    else
+        gr.n = std::clamp(int(std::lround(std::sqrt(double(idx.size() / 3) / kChunkTarget))), 2, 12);
     return gr;
 }
 
@@ -186,7 +190,7 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out, const GpuMesh* grid_from) 
         if (g.indexed && (idx.size() / 3 > kChunkTriangles || shared) && !g.skinned && any) {
             bool finite = true;
             for (const auto& p : s.positions) finite = finite && std::isfinite(p.x + p.y + p.z);
-            if (finite) chunk_indices(s, idx, g, shared ? *shared : grid_for(s, idx), shared != nullptr);
+            if (finite) chunk_indices(s, idx, g, shared ? *shared : grid_for(s, idx, mesh.piece_size), shared != nullptr);
         }
         g.count = g.indexed ? int(idx.size()) : int(nv / 3 * 3);
         if (nv == 0 || g.count == 0) { g.count = 0; out.surfaces.push_back(g); continue; }

@@ -34,7 +34,7 @@ Mesh::Mesh() : id_(g_next_mesh_id.fetch_add(1, std::memory_order_relaxed)) {}
 
 Mesh::Mesh(const Mesh& o)
     : surfaces(o.surfaces), name(o.name), path(o.path), shadow_proxy(o.shadow_proxy),
-      far_proxy(o.far_proxy), far_distance(o.far_distance),
+      far_proxy(o.far_proxy), far_distance(o.far_distance), piece_size(o.piece_size),
       id_(g_next_mesh_id.fetch_add(1, std::memory_order_relaxed)) {}
 
 Aabb Mesh::aabb() const {

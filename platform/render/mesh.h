@@ -53,6 +53,9 @@ public:
     // may carry a coarser one of its own for a greater distance (four levels at most).
     std::shared_ptr<Mesh> far_proxy;
     float far_distance = 0.0f;
+    // Big surfaces are drawn in pieces on a grid; > 0 asks for cells about this many metres
+    // wide (scattered props: culling and stand-ins per piece), else about 1000 triangles each.
+    float piece_size = 0.0f;
 
     Aabb aabb() const;                   // recomputed when dirty
     size_t triangle_count() const;       // sum of face corners / 3
