@@ -2,7 +2,8 @@
 // player's eyes with 2-split sun shadows. Saves a capture of every view into shots/.
 // Run headless: SDL_VIDEODRIVER=offscreen bench_maps
 // To see what a frame pays for: BENCH_ONLY=city_eye measures one view, BENCH_W=320 sets the
-// window width (16:9), BENCH_NOSHADOW=1 turns the sun's shadow maps off.
+// window width (16:9), BENCH_NOSHADOW=1 turns the sun's shadow maps off,
+// BENCH_SHADOWMAP=1024 halves their size.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     cfg.audio = false;
     if (const char* sz = getenv("BENCH_W")) { cfg.width = atoi(sz); cfg.height = cfg.width * 9 / 16; }
     if (!app.init(cfg)) return 1;
+    if (const char* sm = getenv("BENCH_SHADOWMAP")) app.set_shadow_map_size(atoi(sm));
     Node3D* world = app.tree().root()->add<Node3D>("BenchWorld");
     Camera3D* cam = world->add<Camera3D>("Cam");
     cam->near_z = 0.1f;

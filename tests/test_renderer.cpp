@@ -176,6 +176,32 @@ TEST_F(RendererGl, ShadowIsDarkerThanLitGroundAndBackgroundShowsElsewhere) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(RendererGl, ShadowSplitsTakeOnlyCastersThatShadeWhatIsSeen) {
+    // A view down a plane, the sun from -x. A tower off to the left is out of view but throws
+    // its shadow into it; a tower behind the camera shades nothing that is seen.
+    auto plane = make_plane(80.0f);
+    auto tower = make_box({1, 12, 1});
+    auto ground = std::make_shared<StandardMaterial>();
+    ground->albedo = {0.8f, 0.8f, 0.8f, 1};
+    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(0, 2, 0), glm::vec3(0, 0.5f, -10), glm::vec3(0, 1, 0)));
+    cam.fov_y_deg = 75;  // wide enough that the far split's square reaches well behind the camera
+    add_sun({1, -1, 0}, true);
+    draw();
+    const int64_t ground_only = RenderEnv::get().renderer->stats().primitives;
+
+    scene.items.push_back(item(tower.get(), ground.get(), glm::translate(glm::mat4(1), {-14, 6, -8})));
+    auto img = draw();
+    EXPECT_GT(RenderEnv::get().renderer->stats().primitives, ground_only);  // drawn, into a split only
+    EXPECT_EQ(RenderEnv::get().renderer->stats().items_drawn, 1);
+    EXPECT_LT(luma(at(img, {-4, 0, -8})) + 0.15f, luma(at(img, {4, 0, -8})));
+
+    scene.items.back().world = glm::translate(glm::mat4(1), {0, 6, 6});
+    img = draw();
+    EXPECT_EQ(RenderEnv::get().renderer->stats().primitives, ground_only);
+    EXPECT_NEAR(luma(at(img, {-4, 0, -8})), luma(at(img, {4, 0, -8})), 0.04f);
+}
+
 TEST_F(RendererGl, ShadowsOffLeavesGroundEvenlyLit) {
     auto plane = make_plane(12.0f);
     auto box = make_box({1, 3, 1});

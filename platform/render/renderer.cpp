@@ -134,7 +134,10 @@ struct Renderer::Impl {
     glm::mat4 split_vp[4];
     glm::vec3 light_dir{0, -1, 0};
     glm::mat4 light_view{1.0f};
-    struct SplitBox { glm::vec3 lo, hi; } split_box[4];
+    // lo/hi: the split's cube in sun space. Receivers the split can be asked about (its slice
+    // of the view, and the band before it when splits blend) lie over recv_lo..recv_hi in x, y:
+    // a caster elsewhere shades none of them, and the split draws only that rectangle.
+    struct SplitBox { glm::vec3 lo, hi; glm::vec2 recv_lo, recv_hi; } split_box[4];
 
     enum : uint8_t { kBoth = 0, kViewOnly = 1, kShadowOnly = 2 };
     struct Entry {
@@ -384,7 +387,12 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
     if (glm::length(fwd) < 1e-6f) fwd = {0, 0, -1};
     fwd = glm::normalize(fwd);
     int tile = shadow_size / 2;
-    float n = near;
+    glm::vec3 right = glm::vec3(cam.world[0]), upv = glm::vec3(cam.world[1]);
+    if (!(glm::length(right) > 1e-6f) || !(glm::length(upv) > 1e-6f)) { right = {1, 0, 0}; upv = {0, 1, 0}; }
+    right = glm::normalize(right);
+    upv = glm::normalize(upv);
+    const float tx = ty * aspect;
+    float n = near, prev_begin = near;
     for (int i = 0; i < splits; ++i) {
         float fa = ends[i];
         // Smallest sphere around the frustum slice; stable under camera rotation.
@@ -401,6 +409,24 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
         split_vp[i] = ortho * light_view;
         split_box[i].lo = glm::vec3(lc.x - r, lc.y - r, lc.z - r);
         split_box[i].hi = glm::vec3(lc.x + r, lc.y + r, lc.z + r);
+        {
+            // The slice's corners in sun space; a blended split also serves the last 15% of
+            // the one before. Padded for the filter taps and the offsets along the normal.
+            const float from = (blend_splits && i > 0) ? std::max(near, n - 0.15f * (n - prev_begin)) : n;
+            glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+            for (float d : {from, fa})
+                for (float sx : {-1.0f, 1.0f})
+                    for (float sy : {-1.0f, 1.0f}) {
+                        glm::vec3 wp = cpos + fwd * d + right * (sx * d * tx) + upv * (sy * d * ty);
+                        glm::vec2 q = glm::vec2(light_view * glm::vec4(wp, 1.0f));
+                        lo = glm::min(lo, q);
+                        hi = glm::max(hi, q);
+                    }
+            const float nb = std::isfinite(sun.normal_bias) ? std::fabs(sun.normal_bias) : 0.0f;
+            const float pad = (4.0f + nb) * texel;
+            split_box[i].recv_lo = glm::max(lo - pad, glm::vec2(split_box[i].lo));
+            split_box[i].recv_hi = glm::min(hi + pad, glm::vec2(split_box[i].hi));
+        }
         // Sun space -> this split's tile of the atlas, as scale and offset per axis.
         float tx = float(i % 2), ty2 = float(i / 2);
         float fy = splits == 4 ? 0.5f : 1.0f;  // tile height as a share of the atlas
@@ -408,6 +434,7 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
         u.split_off[i] = glm::vec4(0.25f - 0.25f * lc.x / r + 0.5f * tx, fy * (0.5f - 0.5f * lc.y / r) + fy * ty2,
                                    0.5f + 0.5f * lc.z / r, 0.0f);
         u.split_far[i] = fa;
+        prev_begin = n;
         n = fa;
     }
     u.light_view = light_view;
@@ -913,7 +940,7 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
                 for (int i = 0; i < 3; ++i)
                     le[i] = std::fabs(lv[0][i]) * ex.x + std::fabs(lv[1][i]) * ex.y + std::fabs(lv[2][i]) * ex.z;
                 glm::vec3 lo = lc - le, hi = lc + le;
-                if (hi.x < sb.lo.x || lo.x > sb.hi.x || hi.y < sb.lo.y || lo.y > sb.hi.y) continue;
+                if (hi.x < sb.recv_lo.x || lo.x > sb.recv_hi.x || hi.y < sb.recv_lo.y || lo.y > sb.recv_hi.y) continue;
                 if (hi.z < sb.lo.z) continue;  // entirely beyond the receivers
                 if (!e.depth_done) {
                     e.depth_mat = e.mat;
@@ -983,9 +1010,18 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
         int tile = shadow_size / 2;
         glViewport(0, 0, shadow_size, tile * shadow_rows);
         glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
         for (int s = 0; s < splits; ++s) {
             int x = (s % 2) * tile, y = (s / 2) * tile;
             glViewport(x, y, tile, tile);
+            // Only the texels over the split's receivers.
+            const SplitBox& sb = split_box[s];
+            const glm::vec2 span = glm::max(glm::vec2(sb.hi - sb.lo), glm::vec2(1e-6f));
+            const glm::vec2 a = (sb.recv_lo - glm::vec2(sb.lo)) / span * float(tile);
+            const glm::vec2 b = (sb.recv_hi - glm::vec2(sb.lo)) / span * float(tile);
+            const int x0 = std::clamp(int(std::floor(a.x)), 0, tile), x1 = std::clamp(int(std::ceil(b.x)), 0, tile);
+            const int y0 = std::clamp(int(std::floor(a.y)), 0, tile), y1 = std::clamp(int(std::ceil(b.y)), 0, tile);
+            glScissor(x + x0, y + y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
             uint64_t token = frame * 8 + uint64_t(s);
             for (Cmd& c : shadow_cmds[s]) {
                 c.depth_write = true;
@@ -998,6 +1034,7 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
                 }
             }
         }
+        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_DEPTH_CLAMP);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
