@@ -25,7 +25,7 @@ void roof_gable(plat::MeshBuilder& st, float cx, float cz, float w, float d, flo
 }
 
 void hut(plat::MeshBuilder& st, float hx, float hz, float gy, float w, float d, float h, const glm::vec4& wood,
-         const glm::vec4& roof_col, plat::Rng& rng) {
+         const glm::vec4& roof_col, plat::Rng& rng, std::vector<VertexRange>* no_shadow) {
     const glm::vec4 wall = plat::lightened(wood, 0.2f + U(rng, 0.0f, 0.14f));
     const glm::vec4 stone = rgb(0.4f, 0.38f, 0.34f), post = rgb(0.23f, 0.18f, 0.13f), trim = rgb(0.74f, 0.68f, 0.54f);
     const glm::vec4 frame = rgb(0.86f, 0.79f, 0.62f), glass = rgb(0.12f, 0.115f, 0.13f);
@@ -103,6 +103,7 @@ void hut(plat::MeshBuilder& st, float hx, float hz, float gy, float w, float d, 
     // Seam strips would share the wall's outer face; stand them 4 mm proud so they never flicker.
     const float proud = 0.004f;
     const int n = int(std::floor(h / 0.42f));
+    const size_t seams_from = st.vertex_count();
     for (int c = 1; c <= n - 1; ++c) {
         float Y = 0.4f + 0.42f * c;
         if (Y > h - 0.12f) continue;
@@ -111,6 +112,7 @@ void hut(plat::MeshBuilder& st, float hx, float hz, float gy, float w, float d, 
         box(hw - 0.05f + proud, Y, 0, 0.1f, 0.05f, d - 0.06f, seam);
         box(-(hw - 0.05f + proud), Y, 0, 0.1f, 0.05f, d - 0.06f, seam);
     }
+    if (no_shadow && st.vertex_count() > seams_from) no_shadow->push_back({seams_from, st.vertex_count()});
     roof_gable(st, hx, hz, w + 1.7f, d + 1.7f, gy + h + 0.02f, r, roof_col);
 }
 

@@ -239,6 +239,7 @@ MapRecord build_island(int seed_val) {
         prop_body(root, glm::vec3(x, gy + 0.4f * h, z), glm::vec3(0.8f * w, h, 0.8f * depth));
     }
 
+    std::vector<VertexRange> no_shadow;  // the huts' wall seams
     for (int i = 0; i < 11; ++i) {
         float a = kTau * i / 11.0f + U(rng, -0.2f, 0.2f);
         float dist = U(rng, 20.0f, std::min(62.0f, 0.72f * table_r(a)));
@@ -255,7 +256,7 @@ MapRecord build_island(int seed_val) {
                 ymin = std::min(ymin, g);
             }
         glm::vec4 roof = U(rng, 0.0f, 1.0f) < 0.6f ? rgb(0.34f, 0.32f, 0.29f) : rgb(0.27f, 0.26f, 0.24f);
-        hut(st, x, z, gy, w, d, h, WOOD, roof, rng);
+        hut(st, x, z, gy, w, d, h, WOOD, roof, rng, &no_shadow);
         rec.rects.push_back({plat::Rect2{{x - w / 2, z - d / 2}, {w, d}}, gy + h});
         shadow_disc(shadows, glm::vec3(x, gy, z), 0.74f * w, 0.74f * d, 0.22f, 40);
         float pb = ymin - 0.3f, pt = gy + 0.06f;
@@ -370,7 +371,7 @@ MapRecord build_island(int seed_val) {
     // Cheaper stand-ins for the shadow maps: coarse trunks and fronds; the terrain casts none.
     auto frond_shadow = frond_shadow_proxy(fol);
     auto frond_far = frond_stand_ins(fol);
-    auto solid_shadow = trunk_shadow_proxy(st, palm_starts);
+    auto solid_shadow = trunk_shadow_proxy(st, palm_starts, no_shadow);
     auto solid_far = trunk_far_proxy(st, palm_starts);
     st.index();
     fol.index();

@@ -100,7 +100,12 @@ constexpr float kTerrainFarDistance = 35.0f;
 // Shadow-map stand-in for a solid builder (before index()): its triangles as they are, except
 // that each palm2 trunk starting at a vertex in `palm_starts` gets 3 rings instead of 9 and
 // loses its crown knob, which the fronds' shadow covers. Null when a start does not fit.
-plat::MeshRef trunk_shadow_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts);
+// Vertices [first, second) of a plain (unindexed) builder.
+using VertexRange = std::pair<size_t, size_t>;
+// `no_shadow` lists further whole triangles to leave out (details too thin to cast a shadow
+// worth drawing); null when a range is not made of whole triangles inside the list.
+plat::MeshRef trunk_shadow_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts,
+                                 const std::vector<VertexRange>& no_shadow = {});
 // Distant stand-in for the same solid list, drawn: the shadow stand-in's trunks with their
 // colours and flat normals. Null when a start does not fit.
 plat::MeshRef trunk_far_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts);
@@ -114,8 +119,9 @@ std::shared_ptr<plat::ShaderMaterial> foliage_material();
 // ---- huts and boulders ----
 void roof_gable(plat::MeshBuilder& st, float cx, float cz, float w, float d, float y, float rise,
                 const glm::vec4& col);
+// `no_shadow`, when given, gets the range of the wall seams: strips too thin to cast a shadow.
 void hut(plat::MeshBuilder& st, float hx, float hz, float gy, float w, float d, float h, const glm::vec4& wood,
-         const glm::vec4& roof_col, plat::Rng& rng);
+         const glm::vec4& roof_col, plat::Rng& rng, std::vector<VertexRange>* no_shadow = nullptr);
 void boulder(plat::MeshBuilder& st, float cx, float cz, float gy, float w, float h, float d, const glm::vec4& col,
              plat::Rng& rng);
 

@@ -165,7 +165,8 @@ namespace {
 
 // The solid list with each palm2 trunk cut to 3 rings and no knob; `shaded` keeps colours and
 // normals (a coarse trunk quad takes its corners' colours and a flat normal).
-plat::MeshRef coarse_trunks(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts, bool shaded) {
+plat::MeshRef coarse_trunks(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts, bool shaded,
+                            const std::vector<VertexRange>& skip = {}) {
     // palm2() appends 9 x 8 trunk quads, then a 5 x 10 knob; 6 corners a quad.
     constexpr size_t kTrunk = 9 * 8 * 6, kPalm = kTrunk + 5 * 10 * 6;
     const plat::Surface& src = st.surface();
@@ -179,9 +180,13 @@ plat::MeshRef coarse_trunks(const plat::MeshBuilder& st, const std::vector<size_
         j %= 8;
         return k == 0 ? b + size_t(j) * 6 + 1 : b + size_t((k - 1) * 8 + j) * 6 + 2;
     };
+    std::vector<char> dropped(skip.empty() ? 0 : p.size(), 0);
+    for (const VertexRange& r : skip)
+        for (size_t v = r.first; v < std::min(r.second, p.size()); ++v) dropped[v] = 1;
     plat::MeshBuilder sb;
     sb.begin();
     auto put = [&](size_t v, const glm::vec3* n) {
+        if (!dropped.empty() && dropped[v]) return;
         if (shaded) { sb.set_color(src.colors[v]); sb.set_normal(n ? *n : src.normals[v]); }
         sb.add_vertex(p[v]);
     };
@@ -207,8 +212,12 @@ plat::MeshRef coarse_trunks(const plat::MeshBuilder& st, const std::vector<size_
 
 } // namespace
 
-plat::MeshRef trunk_shadow_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts) {
-    auto mesh = coarse_trunks(st, palm_starts, false);
+plat::MeshRef trunk_shadow_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts,
+                                 const std::vector<VertexRange>& no_shadow) {
+    for (const VertexRange& r : no_shadow)
+        if (r.first > r.second || r.second > st.surface().positions.size() || r.first % 3 != 0 || r.second % 3 != 0)
+            return nullptr;
+    auto mesh = coarse_trunks(st, palm_starts, false, no_shadow);
     if (mesh) mesh->name = "SolidShadow";
     return mesh;
 }

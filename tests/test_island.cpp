@@ -368,6 +368,51 @@ TEST(IslandVegetation, FrondStandInsKeepTheFrondsOutline) {
     EXPECT_EQ(frond_stand_ins(fs), nullptr);
 }
 
+TEST(IslandVegetation, TrunkStandInsAreCoarseAndDropThinDetail) {
+    plat::Rng rng(3);
+    plat::MeshBuilder st, fs;
+    st.begin();
+    fs.begin();
+    vbox(st, {0, 1, 0}, {2, 2, 2}, {0.5f, 0.5f, 0.5f, 1});  // a box before the palm: kept as it is
+    const size_t box_end = st.vertex_count();
+    const size_t palm = st.vertex_count();
+    palm2(st, fs, {5, 0, 0}, 7.0f, rng);
+    const size_t seam_from = st.vertex_count();
+    vbox(st, {0, 3, 0}, {2, 0.05f, 0.1f}, {0.2f, 0.2f, 0.2f, 1});  // a seam strip
+    const size_t seam_to = st.vertex_count(), tris = seam_to / 3;
+    const size_t box_tris = box_end / 3, seam_tris = (seam_to - seam_from) / 3;
+    // The trunk's 9 x 8 quads and 5 x 10 knob quads become 3 x 8 quads.
+    const size_t coarse = tris - (72 + 50) * 2 + 24 * 2;
+
+    auto shadow = trunk_shadow_proxy(st, {palm});
+    auto far = trunk_far_proxy(st, {palm});
+    ASSERT_TRUE(shadow && far);
+    EXPECT_EQ(shadow->triangle_count(), coarse);
+    EXPECT_EQ(far->triangle_count(), coarse);
+    // The far one is drawn: every corner has a colour and a unit normal.
+    const plat::Surface& fsurf = far->surfaces[0];
+    ASSERT_EQ(fsurf.colors.size(), fsurf.positions.size());
+    ASSERT_EQ(fsurf.normals.size(), fsurf.positions.size());
+    for (const auto& n : fsurf.normals) ASSERT_NEAR(glm::length(n), 1.0f, 1e-3f);
+    EXPECT_TRUE(shadow->surfaces[0].colors.empty());
+
+    struct Case { std::vector<VertexRange> skip; bool ok; size_t tris; } cases[] = {
+        {{{seam_from, seam_to}}, true, coarse - seam_tris},
+        {{{0, box_end}, {seam_from, seam_to}}, true, coarse - seam_tris - box_tris},
+        {{{seam_from + 1, seam_to}}, false, 0},      // not whole triangles
+        {{{seam_from, seam_to + 3}}, false, 0},      // past the list
+        {{{seam_to, seam_from}}, false, 0},          // backwards
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto m = trunk_shadow_proxy(st, {palm}, cases[i].skip);
+        ASSERT_EQ(m != nullptr, cases[i].ok) << i;
+        if (m) EXPECT_EQ(m->triangle_count(), cases[i].tris) << i;
+    }
+    // A palm start that does not fit leaves no stand-in.
+    EXPECT_EQ(trunk_shadow_proxy(st, {seam_from}), nullptr);
+    EXPECT_EQ(trunk_far_proxy(st, {seam_from}), nullptr);
+}
+
 TEST(IslandVegetation, FrondAndSphereShapes) {
     glm::vec3 mid = _frond_pt({0, 0, 0}, {1, 0, 0}, 4.0f, 0.0f, 0.5f);
     EXPECT_NEAR(mid.y, 0.55f, 1e-5f);
