@@ -133,6 +133,10 @@ plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs, int strips, bool fins
     if (strips < 1 || strips > 12) return nullptr;
     plat::MeshBuilder fb;
     fb.begin();
+    fb.set_color(glm::vec4(1.0f));
+    fb.set_normal(glm::vec3(0.0f, 1.0f, 0.0f));
+    const size_t quads = fs.vertex_count() / (12 * 4 * 6) * size_t(strips) * (fins ? 4 : 2);
+    fb.reserve(quads * 4, quads * 6);
     bool ok = frond_strips(fs, strips, [&](int q, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
                                            const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb,
                                            const glm::vec4& cc, const glm::vec4& cd) {
