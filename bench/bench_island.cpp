@@ -1,10 +1,12 @@
 // Island build time, then frames of the island from above and from a player's eye height
-// with a 2-split sun shadow. Prints numbers and saves one PNG per view into shots/.
+// with the sun's shadows as a match on a slow machine sets them (2 splits; BENCH_SHADOWS=high
+// for a fast one's). Prints numbers and saves one PNG per view into shots/.
 // Run headless: SDL_VIDEODRIVER=offscreen.
 #include <cstdio>
 #include <cstdlib>
 #include <epoxy/gl.h>
 #include "art/island.h"
+#include "bench/match_shadows.h"
 #include "platform/app.h"
 #include "platform/os.h"
 #include "platform/scene_tree.h"
@@ -59,9 +61,7 @@ int main() {
     world->add_child(std::move(first.node));
     world->add_child(Art::make_env());
     auto* sun = world->add_child(Art::make_sun());
-    sun->light.shadow_splits = 2;
-    sun->light.split_positions = {0.3f, 0.6f, 0.8f};
-    sun->light.max_distance = 90.0f;
+    std::printf("BENCH shadows=%s\n", bench::use_match_shadows(app, *sun));
     if (getenv("ISLAND_BENCH_NOSHADOW")) sun->light.shadow = false;
     if (const char* sm = getenv("ISLAND_BENCH_SHADOWMAP")) app.set_shadow_map_size(atoi(sm));
     world->add_child(Art::make_sky());

@@ -1,15 +1,17 @@
 // Map build times, and frame cost of the city and the desert seen from above and from a
-// player's eyes with 2-split sun shadows. Saves a capture of every view into shots/.
+// player's eyes, with the sun's shadows as a match on a slow machine sets them (2 splits).
+// Saves a capture of every view into shots/.
 // Run headless: SDL_VIDEODRIVER=offscreen bench_maps
 // To see what a frame pays for: BENCH_ONLY=city_eye measures one view, BENCH_W=320 sets the
 // window width (16:9), BENCH_NOSHADOW=1 turns the sun's shadow maps off,
-// BENCH_SHADOWMAP=1024 halves their size.
+// BENCH_SHADOWMAP=2048 sets their atlas size, BENCH_SHADOWS=high uses a fast match's shadows.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <epoxy/gl.h>
 #include "art/art.h"
 #include "art/maps.h"
+#include "bench/match_shadows.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/scene_tree.h"
@@ -29,12 +31,11 @@ double build_ms(int which, MapRecord* keep) {
 
 struct View { const char* name; vec3 eye, target; };
 
-void add_lighting(Node3D* world) {
+void add_lighting(App& app, Node3D* world) {
     world->add_child(Art::make_env());
     world->add_child(Art::make_sky());
     auto sun = Art::make_sun();
-    sun->light.shadow_splits = 2;
-    sun->light.split_positions = vec3(0.25f, 0.5f, 0.75f);
+    std::printf("BENCH shadows=%s\n", bench::use_match_shadows(app, *sun));
     if (getenv("BENCH_NOSHADOW")) sun->light.shadow = false;
     world->add_child(std::move(sun));
 }
@@ -91,13 +92,13 @@ int main(int argc, char** argv) {
     cfg.audio = false;
     if (const char* sz = getenv("BENCH_W")) { cfg.width = atoi(sz); cfg.height = cfg.width * 9 / 16; }
     if (!app.init(cfg)) return 1;
-    if (const char* sm = getenv("BENCH_SHADOWMAP")) app.set_shadow_map_size(atoi(sm));
     Node3D* world = app.tree().root()->add<Node3D>("BenchWorld");
     Camera3D* cam = world->add<Camera3D>("Cam");
     cam->near_z = 0.1f;
     cam->far_z = 2000.0f;
     cam->make_current();
-    add_lighting(world);
+    add_lighting(app, world);
+    if (const char* sm = getenv("BENCH_SHADOWMAP")) app.set_shadow_map_size(atoi(sm));
 
     // Fill-rate reference: one lit, shadowed plane covering the whole screen.
     {
