@@ -131,6 +131,11 @@ protected:
         l.shadow_color = {0, 0, 0, 1};
         scene.lights.push_back(l);
     }
+    static std::shared_ptr<StandardMaterial> grey(float v) {
+        auto m = std::make_shared<StandardMaterial>();
+        m->albedo = {v, v, v, 1};
+        return m;
+    }
     DrawItem item(Mesh* m, Material* mat, glm::mat4 world) {
         DrawItem d;
         d.mesh = m; d.override = mat; d.world = world;
@@ -154,12 +159,9 @@ protected:
 TEST_F(RendererGl, ShadowIsDarkerThanLitGroundAndBackgroundShowsElsewhere) {
     auto plane = make_plane(12.0f);
     auto box = make_box({1, 3, 1});
-    auto ground = std::make_shared<StandardMaterial>();
-    ground->albedo = {0.8f, 0.8f, 0.8f, 1};
-    auto grey = std::make_shared<StandardMaterial>();
-    grey->albedo = {0.5f, 0.5f, 0.5f, 1};
+    auto ground = grey(0.8f), mid = grey(0.5f);
     scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
-    scene.items.push_back(item(box.get(), grey.get(), glm::translate(glm::mat4(1), {0, 1.5f, 0})));
+    scene.items.push_back(item(box.get(), mid.get(), glm::translate(glm::mat4(1), {0, 1.5f, 0})));
     add_sun({1, -1, 0}, true);  // shadow falls toward +x, from x = 0.5 to about 3.5
     auto img = draw();
     ASSERT_TRUE(img);
@@ -181,8 +183,7 @@ TEST_F(RendererGl, ShadowSplitsTakeOnlyCastersThatShadeWhatIsSeen) {
     // its shadow into it; a tower behind the camera shades nothing that is seen.
     auto plane = make_plane(80.0f);
     auto tower = make_box({1, 12, 1});
-    auto ground = std::make_shared<StandardMaterial>();
-    ground->albedo = {0.8f, 0.8f, 0.8f, 1};
+    auto ground = grey(0.8f);
     scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
     cam.world = glm::inverse(glm::lookAt(glm::vec3(0, 2, 0), glm::vec3(0, 0.5f, -10), glm::vec3(0, 1, 0)));
     cam.fov_y_deg = 75;  // wide enough that the far split's square reaches well behind the camera
@@ -205,8 +206,7 @@ TEST_F(RendererGl, ShadowSplitsTakeOnlyCastersThatShadeWhatIsSeen) {
 TEST_F(RendererGl, ShadowsOffLeavesGroundEvenlyLit) {
     auto plane = make_plane(12.0f);
     auto box = make_box({1, 3, 1});
-    auto ground = std::make_shared<StandardMaterial>();
-    ground->albedo = {0.8f, 0.8f, 0.8f, 1};
+    auto ground = grey(0.8f);
     scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
     scene.items.push_back(item(box.get(), ground.get(), glm::translate(glm::mat4(1), {0, 1.5f, 0})));
     add_sun({1, -1, 0}, false);
