@@ -225,6 +225,7 @@ MapRecord build_city(int seed_val) {
         win.index();
         auto* wmi = add_mesh(root, win.commit(), wm, glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "WindowMesh");
         wmi->cast_shadow = false;
+        wmi->mesh->piece_size = kSolidPieceSize;  // the windows behind the camera drop out by piece
     }
 
     auto* gb = root->add<plat::StaticBody3D>("Ground");
