@@ -97,11 +97,11 @@ constexpr float kFoliagePieceSize = 16.0f;
 constexpr float kSolidPieceSize = 32.0f;
 // Past this distance the terrain's 2 m stand-in differs from it by about a pixel on the whole.
 constexpr float kTerrainFarDistance = 35.0f;
+// Vertices [first, second) of a plain (unindexed) builder.
+using VertexRange = std::pair<size_t, size_t>;
 // Shadow-map stand-in for a solid builder (before index()): its triangles as they are, except
 // that each palm2 trunk starting at a vertex in `palm_starts` gets 3 rings instead of 9 and
 // loses its crown knob, which the fronds' shadow covers. Null when a start does not fit.
-// Vertices [first, second) of a plain (unindexed) builder.
-using VertexRange = std::pair<size_t, size_t>;
 // `no_shadow` lists further whole triangles to leave out (details too thin to cast a shadow
 // worth drawing); null when a range is not made of whole triangles inside the list.
 plat::MeshRef trunk_shadow_proxy(const plat::MeshBuilder& st, const std::vector<size_t>& palm_starts,

@@ -78,10 +78,11 @@ namespace {
 // the corners (and colours) of its first and last segment. False for other layouts.
 // fn(quad 0..3, a, b, c, d, corner colours) per merged quad; quads 0, 1 are the blade halves,
 // 2, 3 the fin halves, as frond() lays them.
+// frond() appends 12 segments of 4 quads (blade +, blade -, fin +, fin -), 6 corners each.
+constexpr int kQuad = 6, kSeg = 4 * kQuad, kFrond = 12 * kSeg;
+
 template <class Fn>
 bool frond_strips(const plat::MeshBuilder& fs, int strips, Fn&& fn) {
-    // frond() appends 12 segments of 4 quads (blade +, blade -, fin +, fin -), 6 corners each.
-    constexpr int kQuad = 6, kSeg = 4 * kQuad, kFrond = 12 * kSeg;
     const auto& p = fs.surface().positions;
     const auto& col = fs.surface().colors;
     if (p.empty() || !fs.surface().indices.empty() || p.size() % kFrond != 0 || col.size() != p.size()) return false;
@@ -135,7 +136,7 @@ plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs, int strips, bool fins
     fb.begin();
     fb.set_color(glm::vec4(1.0f));
     fb.set_normal(glm::vec3(0.0f, 1.0f, 0.0f));
-    const size_t quads = fs.vertex_count() / (12 * 4 * 6) * size_t(strips) * (fins ? 4 : 2);
+    const size_t quads = fs.vertex_count() / kFrond * size_t(strips) * (fins ? 4 : 2);
     fb.reserve(quads * 4, quads * 6);
     bool ok = frond_strips(fs, strips, [&](int q, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
                                            const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb,
@@ -152,7 +153,8 @@ plat::MeshRef frond_far_proxy(const plat::MeshBuilder& fs, int strips, bool fins
 plat::MeshRef frond_stand_ins(const plat::MeshBuilder& fs) {
     struct Level { int strips; bool fins; float beyond; };
     // Each level takes over past the distance where the one before it loses detail a player
-    // could see at 720 lines; the last one is a thin cross of blades.
+    // could see at 720 lines; the last one is a thin cross of blades. The first one's distance
+    // is the foliage mesh's own far_distance, set by the caller.
     static constexpr Level kLevels[] = {{6, true, kFrondFarDistance}, {3, true, 45.0f}, {2, false, 90.0f}};
     plat::MeshRef first, prev;
     for (const Level& l : kLevels) {
@@ -186,7 +188,7 @@ plat::MeshRef coarse_trunks(const plat::MeshBuilder& st, const std::vector<size_
     };
     std::vector<char> dropped(skip.empty() ? 0 : p.size(), 0);
     for (const VertexRange& r : skip)
-        for (size_t v = r.first; v < std::min(r.second, p.size()); ++v) dropped[v] = 1;
+        for (size_t v = r.first; v < r.second; ++v) dropped[v] = 1;  // ranges checked by the caller
     plat::MeshBuilder sb;
     sb.begin();
     auto put = [&](size_t v, const glm::vec3* n) {

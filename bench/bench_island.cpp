@@ -2,6 +2,7 @@
 // with the sun's shadows as a match on a slow machine sets them (2 splits; BENCH_SHADOWS=high
 // for a fast one's). Prints numbers and saves one PNG per view into shots/.
 // Run headless: SDL_VIDEODRIVER=offscreen.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <epoxy/gl.h>

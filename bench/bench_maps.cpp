@@ -5,6 +5,7 @@
 // To see what a frame pays for: BENCH_ONLY=city_eye measures one view, BENCH_W=320 sets the
 // window width (16:9), BENCH_NOSHADOW=1 turns the sun's shadow maps off,
 // BENCH_SHADOWMAP=2048 sets their atlas size, BENCH_SHADOWS=high uses a fast match's shadows.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     AppConfig cfg;
     cfg.uncapped = true;
     cfg.audio = false;
-    if (const char* sz = getenv("BENCH_W")) { cfg.width = atoi(sz); cfg.height = cfg.width * 9 / 16; }
+    if (const char* sz = getenv("BENCH_W")) { cfg.width = std::max(64, atoi(sz)); cfg.height = cfg.width * 9 / 16; }
     if (!app.init(cfg)) return 1;
     Node3D* world = app.tree().root()->add<Node3D>("BenchWorld");
     Camera3D* cam = world->add<Camera3D>("Cam");

@@ -337,7 +337,9 @@ TEST(IslandVegetation, FrondStandInsKeepTheFrondsOutline) {
     for (plat::MeshRef m = frond_stand_ins(fs); m; m = m->far_proxy, ++levels) {
         EXPECT_LT(m->triangle_count(), tris) << levels;
         tris = m->triangle_count();
-        if (m->far_proxy) EXPECT_GT(m->far_distance, from) << levels;
+        if (m->far_proxy) {
+            EXPECT_GT(m->far_distance, from) << levels;
+        }
         from = m->far_distance;
     }
     EXPECT_EQ(levels, 3u);
@@ -406,7 +408,9 @@ TEST(IslandVegetation, TrunkStandInsAreCoarseAndDropThinDetail) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         auto m = trunk_shadow_proxy(st, {palm}, cases[i].skip);
         ASSERT_EQ(m != nullptr, cases[i].ok) << i;
-        if (m) EXPECT_EQ(m->triangle_count(), cases[i].tris) << i;
+        if (m) {
+            EXPECT_EQ(m->triangle_count(), cases[i].tris) << i;
+        }
     }
     // A palm start that does not fit leaves no stand-in.
     EXPECT_EQ(trunk_shadow_proxy(st, {seam_from}), nullptr);

@@ -391,7 +391,7 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
     if (!(glm::length(right) > 1e-6f) || !(glm::length(upv) > 1e-6f)) { right = {1, 0, 0}; upv = {0, 1, 0}; }
     right = glm::normalize(right);
     upv = glm::normalize(upv);
-    const float tx = ty * aspect;
+    const float tan_x = ty * aspect;
     float n = near, prev_begin = near;
     for (int i = 0; i < splits; ++i) {
         float fa = ends[i];
@@ -417,7 +417,7 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
             for (float d : {from, fa})
                 for (float sx : {-1.0f, 1.0f})
                     for (float sy : {-1.0f, 1.0f}) {
-                        glm::vec3 wp = cpos + fwd * d + right * (sx * d * tx) + upv * (sy * d * ty);
+                        glm::vec3 wp = cpos + fwd * d + right * (sx * d * tan_x) + upv * (sy * d * ty);
                         glm::vec2 q = glm::vec2(light_view * glm::vec4(wp, 1.0f));
                         lo = glm::min(lo, q);
                         hi = glm::max(hi, q);
@@ -588,12 +588,12 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
                         world_box(ch.bounds, world, clo, chi);
                         float cd = box_distance(cpos, clo, chi);
                         uint8_t cp = sp;
-                        int lv = main_mesh && sp != kShadowOnly ? levels - 1 : -1;
-                        while (lv >= 0 && !(cd > lv_from[lv])) --lv;
-                        // The deepest level that has this piece; a level without it leaves it to the one before.
+                        // The deepest level this piece lies beyond that has the piece; a level
+                        // without it leaves it to the one before.
                         const GpuSurface* fc = nullptr;
-                        for (; lv >= 0 && !fc; --lv) fc = far_piece(lv, si, gs, ch);
-                        ++lv;
+                        int lv = main_mesh && sp != kShadowOnly ? levels - 1 : -1;
+                        for (; lv >= 0; --lv)
+                            if (cd > lv_from[lv] && (fc = far_piece(lv, si, gs, ch))) break;
                         if (fc) {
                             const Mesh* far = lv_mesh[lv];
                             const Material* fmat = m;
