@@ -158,6 +158,7 @@ int render(const std::string& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    plat::keep_large_blocks_on_heap();  // as App::init does: the builds below run before it
     setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     measure();

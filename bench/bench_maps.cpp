@@ -15,6 +15,7 @@
 #include "bench/match_shadows.h"
 #include "platform/app.h"
 #include "platform/assets.h"
+#include "platform/os.h"
 #include "platform/scene_tree.h"
 
 using namespace plat;
@@ -66,6 +67,7 @@ void measure(App& app, const std::string& tag, const View& v, Camera3D* cam, int
 } // namespace
 
 int main(int argc, char** argv) {
+    plat::keep_large_blocks_on_heap();  // as App::init does: the builds below run before it
     setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("XDG_DATA_HOME", "/tmp/zivra-bench", 1);

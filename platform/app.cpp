@@ -10,6 +10,7 @@
 #include "platform/gfx2d/canvas.h"
 #include "platform/gl_context.h"
 #include "platform/node3d.h"
+#include "platform/os.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/control.h"
 
@@ -44,6 +45,7 @@ static void pin_gl_driver() {
 
 bool App::init(const AppConfig& cfg) {
     cfg_ = cfg;
+    keep_large_blocks_on_heap();
 #ifdef ZIVRA_SANITIZE_BUILD
     pin_gl_driver();
 #endif
