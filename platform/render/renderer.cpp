@@ -818,12 +818,15 @@ void Renderer::Impl::draw_particles(const RenderScene& sc, const CameraData& cam
     }
 }
 
+// PLAT_RENDER_PROFILE=1 times each pass to completion, =2 each draw; =wall times only the
+// submitting thread, without waiting, which shows where it stalls on work still being drawn.
 static bool g_prof = getenv("PLAT_RENDER_PROFILE") != nullptr;
 static bool g_prof_draws = g_prof && std::strcmp(getenv("PLAT_RENDER_PROFILE"), "2") == 0;
+static bool g_prof_wall = g_prof && std::strcmp(getenv("PLAT_RENDER_PROFILE"), "wall") == 0;
 static std::chrono::steady_clock::time_point g_pt;
 static void prof(const char* what) {
     if (!g_prof) return;
-    glFinish();
+    if (!g_prof_wall) glFinish();
     auto now = std::chrono::steady_clock::now();
     if (what) std::fprintf(stderr, "%s %.2f  ", what, std::chrono::duration<double, std::milli>(now - g_pt).count());
     else std::fprintf(stderr, "\n");
