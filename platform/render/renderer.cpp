@@ -20,6 +20,10 @@ using namespace detail;
 
 namespace {
 
+// Flushes in the opaque pass (see render()): more parts start the rasteriser sooner, but each
+// part costs it a pass over the whole picture's tiles.
+constexpr int kOpaqueParts = 4;
+
 struct FrameUbo {
     glm::mat4 view, proj, viewproj, inv_view;
     glm::vec4 cam_pos;
@@ -1058,8 +1062,20 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
     glBindTexture(GL_TEXTURE_2D, sun ? shadow_tex : 0);
     prof("clear");
+    // A software rasteriser starts on submitted work only at a flush, and whatever then reads
+    // the picture (the glow pass) waits until it is all drawn. Flushing the opaque pass in parts
+    // of equal triangle count lets it draw the first parts while the later ones are submitted.
+    auto tris = [](const Cmd& c) { return int64_t(c.surf->count / 3) * c.count; };
+    int64_t opaque_tris = 0, submitted = 0;
+    for (const Cmd& c : opaque) opaque_tris += tris(c);
+    int part = 1;
     for (const Cmd& c : opaque) {
         draw(c, 0, nullptr);
+        submitted += tris(c);
+        if (part < kOpaqueParts && submitted * kOpaqueParts >= opaque_tris * part) {
+            glFlush();
+            while (part < kOpaqueParts && submitted * kOpaqueParts >= opaque_tris * part) ++part;
+        }
         if (g_prof_draws) {
             char what[160];
             std::snprintf(what, sizeof what, "\n  [%s x%d %d tris]", c.prog->label.c_str(), c.count, c.surf->count / 3 * c.count);
