@@ -261,6 +261,37 @@ TEST_F(RendererGl, CustomProgramReadsVertexColourWorldPositionAndDiscards) {
     EXPECT_NEAR(cut.b, 0.6f, 0.02f);  // background
 }
 
+TEST_F(RendererGl, EachDrawSamplesItsOwnTextureWhateverWasDrawnBetween) {
+    // Two programs whose texture params share a unit, drawn front to back as A (red),
+    // B (green), then A's material again on another mesh: that last draw must see red.
+    auto solid = [](glm::vec4 c) {
+        auto img = std::make_shared<Image>(2, 2, 4);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) img->set_pixel(x, y, c);
+        return Texture::from_image(img);
+    };
+    auto textured = [&](const char* name, TextureRef tex) {
+        auto m = custom("uniform sampler2D tex;\n"
+                        "void surface(inout SurfaceIn s, inout SurfaceOut o) { o.albedo = texture(tex, vec2(0.5)).rgb; }\n");
+        m->shader->name = name;
+        m->shader->code += std::string("// ") + name + "\n";  // two programs, not one
+        m->set_param("tex", tex);
+        return m;
+    };
+    auto red = textured("red", solid({1, 0, 0, 1})), green = textured("green", solid({0, 1, 0, 1}));
+    auto near_quad = make_plane(2.0f), mid_quad = make_plane(2.0f), far_quad = make_plane(2.0f);
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(0, 10, 0), glm::vec3(0, 0, 0), glm::vec3(0, 0, -1)));
+    scene.items.push_back(item(near_quad.get(), red.get(), glm::translate(glm::mat4(1), {-3, 3, 0})));
+    scene.items.push_back(item(mid_quad.get(), green.get(), glm::translate(glm::mat4(1), {0, 2, 0})));
+    scene.items.push_back(item(far_quad.get(), red.get(), glm::translate(glm::mat4(1), {3, 0, 0})));
+    auto img = draw();
+    glm::vec4 a = at(img, {-3, 3, 0}), b = at(img, {0, 2, 0}), c = at(img, {3, 0, 0});
+    EXPECT_GT(a.r, 0.9f);
+    EXPECT_GT(b.g, 0.9f);
+    EXPECT_GT(c.r, 0.9f) << "the far quad took the texture of the draw before it";
+    EXPECT_LT(c.g, 0.1f);
+}
+
 TEST_F(RendererGl, BrokenProgramFallsBackWithoutCrashing) {
     auto plane = make_plane(40.0f);
     auto m = custom("void surface(inout SurfaceIn s, inout SurfaceOut o) { o.albedo = no_such_thing; }\n");

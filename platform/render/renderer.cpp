@@ -648,7 +648,6 @@ void Renderer::Impl::upload_instances() {
 static bool set_param(const Program::Uniform& u, const ShaderParam& v, unsigned white) {
     GLint loc = u.location;
     if (u.type == GL_SAMPLER_2D) {
-        glActiveTexture(GL_TEXTURE0 + u.unit);
         const TextureRef* t = std::get_if<TextureRef>(&v);
         unsigned id = (t && *t) ? (*t)->gl_id() : 0;
         glActiveTexture(GL_TEXTURE0 + u.unit);
@@ -685,11 +684,16 @@ static bool set_param(const Program::Uniform& u, const ShaderParam& v, unsigned 
 }
 
 void Renderer::Impl::bind_material(Program* p, const Material* m) {
-    if (p->last_material == m && p->mat_frame == frame) return;
-    p->last_material = m;
-    p->mat_frame = frame;
+    // Texture units are shared by every program, so a material's textures are bound on each
+    // draw (binding what is already bound costs next to nothing); the program's own uniforms
+    // are set once a frame per material.
+    const bool cached = p->last_material == m && p->mat_frame == frame;
     if (m->is_standard()) {
         const auto* s = static_cast<const StandardMaterial*>(m);
+        unsigned id = s->albedo_texture ? s->albedo_texture->gl_id() : 0;
+        glActiveTexture(GL_TEXTURE0 + kUnitAlbedo);
+        glBindTexture(GL_TEXTURE_2D, id ? id : white_tex);
+        if (cached) return;
         glm::vec4 a(to_linear(glm::vec3(s->albedo)), glm::clamp(s->albedo.a, 0.0f, 1.0f));
         if (p->u_albedo >= 0) glUniform4fv(p->u_albedo, 1, glm::value_ptr(a));
         if (p->u_mat >= 0)
@@ -700,13 +704,10 @@ void Renderer::Impl::bind_material(Program* p, const Material* m) {
             glUniform3fv(p->u_emission, 1, glm::value_ptr(e));
         }
         if (p->u_uv_scale >= 0) glUniform2f(p->u_uv_scale, s->uv_scale.x, s->uv_scale.y);
-        glActiveTexture(GL_TEXTURE0 + kUnitAlbedo);
-        unsigned id = s->albedo_texture ? s->albedo_texture->gl_id() : 0;
-        glActiveTexture(GL_TEXTURE0 + kUnitAlbedo);
-        glBindTexture(GL_TEXTURE_2D, id ? id : white_tex);
     } else {
         const auto* c = static_cast<const ShaderMaterial*>(m);
         for (const auto& [name, u] : p->uniforms) {
+            if (cached && u.type != GL_SAMPLER_2D) continue;
             auto it = c->params.find(name);
             if (it != c->params.end()) set_param(u, it->second, white_tex);
             else if (u.type == GL_SAMPLER_2D) {
@@ -715,6 +716,8 @@ void Renderer::Impl::bind_material(Program* p, const Material* m) {
             }
         }
     }
+    p->last_material = m;
+    p->mat_frame = frame;
 }
 
 void Renderer::Impl::bind_lights(Program* p, uint32_t sig) {
