@@ -93,13 +93,14 @@ int main() {
         for (int i = 0; i < 15; ++i) app.step();
         glFinish();
         const int N = 120;
-        double a = SceneTree::now_ms(), c = bench::thread_cpu_ms();
+        double a = SceneTree::now_ms(), c = bench::thread_cpu_ms(), pc = bench::process_cpu_ms();
         for (int i = 0; i < N; ++i) app.step();
         glFinish();
         double per = (SceneTree::now_ms() - a) / N, cpu = (bench::thread_cpu_ms() - c) / N;
+        const double raster = (bench::process_cpu_ms() - pc) / N - cpu;
         unsigned long long calls = (unsigned long long)app.tree().stats.draw_calls;
-        std::printf("BENCH island_frame view=%s ms=%.2f fps=%.1f draw_calls=%llu primitives=%llu cpu_ms=%.2f\n", v.name,
-                    per, 1000.0 / per, calls, (unsigned long long)app.tree().stats.primitives, cpu);
+        std::printf("BENCH island_frame view=%s ms=%.2f fps=%.1f draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.2f\n", v.name,
+                    per, 1000.0 / per, calls, (unsigned long long)app.tree().stats.primitives, cpu, raster);
         app.request_capture();
         app.step();
         if (ImageRef img = app.last_capture()) {

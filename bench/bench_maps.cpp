@@ -48,13 +48,14 @@ void measure(App& app, const std::string& tag, const View& v, Camera3D* cam, int
     cam->look_at_from_position(v.eye, v.target);
     for (int i = 0; i < 15; ++i) app.step();
     glFinish();
-    const double a = SceneTree::now_ms(), c = bench::thread_cpu_ms();
+    const double a = SceneTree::now_ms(), c = bench::thread_cpu_ms(), pc = bench::process_cpu_ms();
     for (int i = 0; i < frames; ++i) app.step();
     glFinish();
     const double per = (SceneTree::now_ms() - a) / frames, cpu = (bench::thread_cpu_ms() - c) / frames;
-    std::printf("BENCH %s_%s frame_ms=%.2f fps=%.1f draw_calls=%llu primitives=%llu cpu_ms=%.2f\n", tag.c_str(), v.name,
+    const double raster = (bench::process_cpu_ms() - pc) / frames - cpu;
+    std::printf("BENCH %s_%s frame_ms=%.2f fps=%.1f draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.1f\n", tag.c_str(), v.name,
                 per, 1000.0 / per, (unsigned long long)app.tree().stats.draw_calls,
-                (unsigned long long)app.tree().stats.primitives, cpu);
+                (unsigned long long)app.tree().stats.primitives, cpu, raster);
     app.request_capture();
     app.step();
     if (auto img = app.last_capture()) {

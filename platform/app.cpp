@@ -83,6 +83,10 @@ bool App::init(const AppConfig& cfg) {
     renderer_ = std::make_unique<Renderer>();
     if (!renderer_->init()) std::printf("APP renderer_init=false\n");
     renderer_->set_shadow_map_size(shadow_size_);
+    // A software rasteriser draws while the game thread goes on only if nothing waits for the
+    // picture in the same frame. PLAT_SPLIT_FRAMES=0 or 1 overrides, to compare.
+    split_frames_ = renderer_->software();
+    if (const char* e = getenv("PLAT_SPLIT_FRAMES")) split_frames_ = std::atoi(e) != 0;
     canvas_ = std::make_unique<Canvas2D>();
     if (!canvas_->init()) std::printf("APP canvas_init=false\n");
 
@@ -252,13 +256,28 @@ void App::draw() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     Camera3D* cam = main_camera();
+    RenderScene scene;
+    bool draw_after_swap = false;
     if (cam && cam->is_inside_tree()) {
-        RenderScene scene;
         scene.time = time;
         scene.env.background = clear_color_; // a world environment replaces it
         collect_render_scene(root, scene);
-        renderer_->render(scene, cam->data(), w, h, 0, false);
-        add_stats(st, renderer_->stats());
+        const CameraData view = cam->data();
+        if (split_frames_ && !capture_requested_) {
+            // Last frame's picture goes on screen while this one waits for after the swap.
+            renderer_->prepare(scene, view, w, h);
+            if (!renderer_->show_kept(w, h, 0)) {  // nothing kept (first frame, new size): draw now
+                renderer_->draw_prepared();
+                renderer_->show_kept(w, h, 0);
+                renderer_->prepare(scene, view, w, h);
+            }
+            draw_after_swap = true;
+        } else {
+            renderer_->render(scene, view, w, h, 0, false);  // a capture shows this very frame
+            add_stats(st, renderer_->stats());
+        }
+    } else {
+        renderer_->drop_kept();
     }
 
     Gui& gui = Gui::get();
@@ -277,6 +296,10 @@ void App::draw() {
         last_capture_ = read_framebuffer(w, h);
     }
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    if (draw_after_swap) {
+        renderer_->draw_prepared();
+        add_stats(st, renderer_->stats());
+    }
 }
 
 void App::step() {

@@ -73,6 +73,7 @@ private:
     bool mouse_captured_ = false;
     bool mouse_left_down_ = false;
     bool capture_requested_ = false;
+    bool split_frames_ = false;  // show each 3D picture a frame late: see Renderer::prepare
     ImageRef last_capture_;
     vec4 clear_color_{0.3f, 0.3f, 0.3f, 1.0f};
     int shadow_size_ = 2048;

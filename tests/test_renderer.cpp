@@ -292,6 +292,64 @@ TEST_F(RendererGl, EachDrawSamplesItsOwnTextureWhateverWasDrawnBetween) {
     EXPECT_LT(c.g, 0.1f);
 }
 
+TEST_F(RendererGl, SplitFrameShowsEachPictureOneFrameLate) {
+    RenderEnv& env = RenderEnv::get();
+    Renderer& r = *env.renderer;
+    auto plane = make_plane(40.0f);
+    auto flat = [](glm::vec3 c) {
+        auto m = std::make_shared<StandardMaterial>();
+        m->albedo = glm::vec4(c, 1);
+        m->unshaded = true;
+        return m;
+    };
+    auto red = flat({1, 0, 0}), green = flat({0, 1, 0}), blue = flat({0, 0, 1});
+    auto scene_of = [&](Material* m) {
+        RenderScene sc = scene;
+        sc.items.push_back(item(plane.get(), m, glm::mat4(1)));
+        return sc;
+    };
+    auto window_centre = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return read_framebuffer(W, H)->get_pixel(W / 2, H / 2);
+    };
+    RenderScene a = scene_of(red.get()), b = scene_of(green.get()), other = scene_of(blue.get());
+
+    r.drop_kept();
+    ASSERT_TRUE(r.prepare(a, cam, W, H));
+    EXPECT_FALSE(r.show_kept(W, H, 0)) << "nothing is kept before the first frame";
+    r.draw_prepared();
+    ASSERT_TRUE(r.show_kept(W, H, 0));  // shown at once, as a first frame must be
+    EXPECT_GT(window_centre().r, 0.9f);
+
+    // Frame 2 prepares green but shows the red kept from frame 1. An off-screen render of the
+    // same size in between must not touch the kept picture.
+    ASSERT_TRUE(r.prepare(a, cam, W, H));
+    r.draw_prepared();
+    r.render(other, cam, W, H, env.target->fbo(), false);
+    ASSERT_TRUE(r.prepare(b, cam, W, H));
+    ASSERT_TRUE(r.show_kept(W, H, 0));
+    glm::vec4 c = window_centre();
+    EXPECT_GT(c.r, 0.9f);
+    EXPECT_LT(c.b, 0.1f);
+    r.draw_prepared();
+    ASSERT_TRUE(r.prepare(b, cam, W, H));
+    ASSERT_TRUE(r.show_kept(W, H, 0));
+    EXPECT_GT(window_centre().g, 0.9f);
+    r.draw_prepared();
+
+    // A picture is shown once, only at its own size, and a full render into the window drops it.
+    EXPECT_FALSE(r.show_kept(W / 2, H / 2, 0));
+    EXPECT_TRUE(r.show_kept(W, H, 0));
+    EXPECT_FALSE(r.show_kept(W, H, 0));
+    ASSERT_TRUE(r.prepare(a, cam, W, H));
+    r.draw_prepared();
+    r.render(b, cam, W, H, 0, false);
+    EXPECT_FALSE(r.show_kept(W, H, 0));
+    r.draw_prepared();  // nothing prepared any more: does nothing
+    EXPECT_FALSE(r.show_kept(W, H, 0));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(RendererGl, BrokenProgramFallsBackWithoutCrashing) {
     auto plane = make_plane(40.0f);
     auto m = custom("void surface(inout SurfaceIn s, inout SurfaceOut o) { o.albedo = no_such_thing; }\n");

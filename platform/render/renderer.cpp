@@ -105,11 +105,16 @@ bool has_discard(const ShaderProgramSource& s) { return s.code.find("discard") !
 
 struct Renderer::Impl {
     bool ok = false;
+    bool software = false;
     uint64_t frame = 0;
     FrameStats stats;
     GpuCache cache;
     ProgramCache programs;
-    unsigned ubo = 0, inst_vbo = 0, fs_vao = 0, white_tex = 0;
+    // Frame uniforms rotate through a few buffers: rewriting one that a queued pass still reads
+    // would make the driver wait for that pass.
+    static constexpr int kUboRing = 4;
+    unsigned ubo_ring[kUboRing] = {}, ubo = 0;
+    unsigned inst_vbo = 0, fs_vao = 0, white_tex = 0;
     size_t inst_capacity = 0;
     unsigned particle_vao = 0, particle_quad = 0, particle_vbo = 0;
     size_t particle_capacity = 0;
@@ -118,12 +123,20 @@ struct Renderer::Impl {
 
     struct Targets {
         int w = 0, h = 0;
+        bool screen = false;  // the window's own, kept apart so a deferred picture survives other renders
         unsigned fbo = 0, color = 0, depth = 0;
         unsigned glow_fbo[2] = {0, 0}, glow_tex[2] = {0, 0};
         int gw = 0, gh = 0;
         uint64_t last_used = 0;
     };
     std::vector<Targets> targets;
+
+    // A picture in the window's HDR buffer whose glow and tonemap wait for the next frame.
+    struct KeptPicture {
+        bool active = false;
+        int w = 0, h = 0;
+        EnvData env;
+    } kept;
 
     // Per-frame scratch.
     struct Light {
@@ -175,9 +188,22 @@ struct Renderer::Impl {
     };
     std::vector<glm::mat4> instances;
 
+    // The frame between prepare_frame and draw_main.
+    struct Frame {
+        const RenderScene* sc = nullptr;  // set while prepared and not yet drawn
+        CameraData camera;
+        Frustum fr;
+        std::vector<Cmd> opaque, sky, trans;
+        bool sun = false;
+        int w = 0, h = 0;
+        unsigned target = 0;
+        bool transparent = false;
+    } cur;
+
     bool init();
     void shutdown();
-    Targets& targets_for(int w, int h);
+    Targets& targets_for(int w, int h, bool screen);
+    void post(Targets& t, const EnvData& env, int w, int h, unsigned target, bool transparent);
     void ensure_shadow();
     void gather_lights(const RenderScene& sc, const CameraData& cam);
     void setup_shadow(const LightData& sun, const CameraData& cam, const glm::vec2& vp, FrameUbo& u);
@@ -189,15 +215,27 @@ struct Renderer::Impl {
     void bind_lights(Program* p, uint32_t sig);
     void draw(const Cmd& c, uint64_t vp_token, const glm::mat4* depth_vp);
     void draw_particles(const RenderScene& sc, const CameraData& cam, const Frustum& fr);
+    bool prepare_frame(const RenderScene& sc, const CameraData& cam, int w, int h, unsigned target, bool transparent);
+    Targets& draw_main();
+    void end_frame();
     void render(const RenderScene& sc, const CameraData& cam, int w, int h, unsigned target, bool transparent);
+    bool prepare(const RenderScene& sc, const CameraData& cam, int w, int h);
+    bool show_kept(int w, int h, unsigned target);
+    void draw_prepared();
 };
 
 bool Renderer::Impl::init() {
     if (ok) return true;
     if (!gl_available()) return false;
-    glGenBuffers(1, &ubo);
-    glBindBuffer(GL_UNIFORM_BUFFER, ubo);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUbo), nullptr, GL_DYNAMIC_DRAW);
+    if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
+        const std::string name = r;
+        software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+    }
+    glGenBuffers(kUboRing, ubo_ring);
+    for (unsigned b : ubo_ring) {
+        glBindBuffer(GL_UNIFORM_BUFFER, b);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUbo), nullptr, GL_DYNAMIC_DRAW);
+    }
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glGenBuffers(1, &inst_vbo);
     glGenVertexArrays(1, &fs_vao);
@@ -240,7 +278,9 @@ void Renderer::Impl::shutdown() {
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     shadow_fbo = shadow_tex = 0;
     shadow_alloc = 0;
-    glDeleteBuffers(1, &ubo);
+    glDeleteBuffers(kUboRing, ubo_ring);
+    kept.active = false;
+    cur.sc = nullptr;
     glDeleteBuffers(1, &inst_vbo);
     glDeleteVertexArrays(1, &fs_vao);
     glDeleteTextures(1, &white_tex);
@@ -262,8 +302,8 @@ static unsigned make_color_tex(int w, int h, GLenum ifmt, GLenum fmt, GLenum typ
     return t;
 }
 
-Renderer::Impl::Targets& Renderer::Impl::targets_for(int w, int h) {
-    for (auto& t : targets) if (t.w == w && t.h == h) { t.last_used = frame; return t; }
+Renderer::Impl::Targets& Renderer::Impl::targets_for(int w, int h, bool screen) {
+    for (auto& t : targets) if (t.w == w && t.h == h && t.screen == screen) { t.last_used = frame; return t; }
     // Drop buffers of sizes not used lately (window resizes).
     for (auto it = targets.begin(); it != targets.end();) {
         if (frame > it->last_used + 120) {
@@ -273,7 +313,7 @@ Renderer::Impl::Targets& Renderer::Impl::targets_for(int w, int h) {
         } else ++it;
     }
     Targets t;
-    t.w = w; t.h = h; t.last_used = frame;
+    t.w = w; t.h = h; t.screen = screen; t.last_used = frame;
     t.color = make_color_tex(w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, true);
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
@@ -840,10 +880,62 @@ static void prof(const char* what) {
     g_pt = now;
 }
 
-void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w, int h, unsigned target, bool transparent) {
+void Renderer::Impl::post(Targets& t, const EnvData& env, int w, int h, unsigned target, bool transparent) {
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(fs_vao);
+    // ---- Glow at quarter size: threshold + downsample, then one wide blur.
+    float glow = 0.0f;
+    if (env.glow && env.glow_intensity > 0.0f) {
+        Program* br = programs.post(PostKind::Bright);
+        Program* bl = programs.post(PostKind::Blur);
+        if (br && br->ok && bl && bl->ok) {
+            glow = env.glow_intensity;
+            float spread = glm::clamp(env.glow_strength, 0.1f, 4.0f);
+            glViewport(0, 0, t.gw, t.gh);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[0]);
+            glUseProgram(br->id);
+            glUniform2f(glGetUniformLocation(br->id, "u_texel"), 2.0f / float(w), 2.0f / float(h));
+            glUniform2f(glGetUniformLocation(br->id, "u_thr_bloom"), std::max(0.0f, env.glow_hdr_threshold),
+                        glm::clamp(env.glow_bloom, 0.0f, 1.0f));
+            glActiveTexture(GL_TEXTURE0 + kUnitScene);
+            glBindTexture(GL_TEXTURE_2D, t.color);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[1]);
+            glViewport(0, 0, std::max(1, t.gw >> 1), std::max(1, t.gh >> 1));
+            glUseProgram(bl->id);
+            glUniform2f(glGetUniformLocation(bl->id, "u_texel"), 3.5f * spread / float(t.gw), 3.5f * spread / float(t.gh));
+            glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            stats.draw_calls += 2;
+        }
+    }
+
+    prof("glow");
+    // ---- Tonemap and encode into the target.
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, w, h);
+    Program* cp = programs.composite(glow > 0.0f, env.tonemap == Tonemap::Filmic, transparent);
+    if (cp && cp->ok) {
+        glUseProgram(cp->id);
+        glUniform4f(glGetUniformLocation(cp->id, "u_post"), glow, 0.0f, 0.0f, 0.0f);
+        glActiveTexture(GL_TEXTURE0 + kUnitScene);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glActiveTexture(GL_TEXTURE0 + kUnitGlow);
+        glBindTexture(GL_TEXTURE_2D, t.glow_tex[1]);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats.draw_calls++;
+    }
+    prof("composite");
+}
+
+bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam, int w, int h, unsigned target,
+                                   bool transparent) {
     prof(nullptr);
     stats = FrameStats{};
-    if (!ok || w <= 0 || h <= 0) return;
+    cur.sc = nullptr;
+    if (!ok || w <= 0 || h <= 0) return false;
     glDisable(GL_FRAMEBUFFER_SRGB);  // we encode sRGB ourselves
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -851,7 +943,8 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     ++frame;
     glm::vec2 vp{float(w), float(h)};
     FrameUbo u{};
-    CameraData camera = cam;
+    CameraData& camera = cur.camera;
+    camera = cam;
     if (!finite_mat(camera.world)) camera.world = glm::mat4(1.0f);
     u.view = camera.view();
     u.proj = camera.projection(vp);
@@ -860,7 +953,7 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     u.cam_pos = glm::vec4(camera.position(), std::isfinite(sc.time) ? sc.time : 0.0f);
     u.ambient = glm::vec4(to_linear(sc.env.ambient_color) * std::max(0.0f, sc.env.ambient_energy), 1.0f);
     u.viewport = glm::vec4(vp, 1.0f / vp.x, 1.0f / vp.y);
-    Frustum fr;
+    Frustum& fr = cur.fr;
     fr.from(u.viewproj);
 
     gather_lights(sc, camera);
@@ -873,6 +966,7 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
         u.light_pos[i] = lights[i].pos; u.light_color[i] = lights[i].color;
         u.light_dir[i] = lights[i].dir; u.light_extra[i] = lights[i].extra;
     }
+    ubo = ubo_ring[frame % kUboRing];
     glBindBuffer(GL_UNIFORM_BUFFER, ubo);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUbo), &u);
     glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, ubo);
@@ -964,7 +1058,8 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
         }
     }
 
-    std::vector<Cmd> opaque, sky, trans;
+    std::vector<Cmd>&opaque = cur.opaque, &sky = cur.sky, &trans = cur.trans;
+    opaque.clear(); sky.clear(); trans.clear();
     std::vector<const Entry*> trans_entries;
     int drawn = 0, culled = 0;
     for (const Entry& e : entries) {
@@ -1051,8 +1146,27 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     }
 
     prof("shadow");
+    cur.sc = &sc;
+    cur.sun = sun != nullptr;
+    cur.w = w; cur.h = h;
+    cur.target = target;
+    cur.transparent = transparent;
+    return true;
+}
+
+Renderer::Impl::Targets& Renderer::Impl::draw_main() {
+    const RenderScene& sc = *cur.sc;
+    const int w = cur.w, h = cur.h;
+    const bool transparent = cur.transparent;
+    const std::vector<Cmd>&opaque = cur.opaque, &sky = cur.sky, &trans = cur.trans;
+    // Whatever ran since prepare_frame (the UI, in a split frame) may have moved these.
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, ubo);
     // ---- Main view into the HDR buffer.
-    Targets& t = targets_for(w, h);
+    Targets& t = targets_for(w, h, cur.target == 0);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glViewport(0, 0, w, h);
     glm::vec3 bg = to_linear(glm::vec3(sc.env.background));
@@ -1063,7 +1177,7 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
-    glBindTexture(GL_TEXTURE_2D, sun ? shadow_tex : 0);
+    glBindTexture(GL_TEXTURE_2D, cur.sun ? shadow_tex : 0);
     prof("clear");
     // A software rasteriser starts on submitted work only at a flush, and whatever then reads
     // the picture (the glow pass) waits until it is all drawn. Flushing the opaque pass in parts
@@ -1095,7 +1209,7 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
         glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        draw_particles(sc, camera, fr);
+        draw_particles(sc, cur.camera, cur.fr);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -1104,49 +1218,11 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     glBindVertexArray(fs_vao);
 
     prof("particles");
-    // ---- Glow at quarter size: threshold + downsample, then one wide blur.
-    float glow = 0.0f;
-    if (sc.env.glow && sc.env.glow_intensity > 0.0f) {
-        Program* br = programs.post(PostKind::Bright);
-        Program* bl = programs.post(PostKind::Blur);
-        if (br && br->ok && bl && bl->ok) {
-            glow = sc.env.glow_intensity;
-            float spread = glm::clamp(sc.env.glow_strength, 0.1f, 4.0f);
-            glViewport(0, 0, t.gw, t.gh);
-            glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[0]);
-            glUseProgram(br->id);
-            glUniform2f(glGetUniformLocation(br->id, "u_texel"), 2.0f / float(w), 2.0f / float(h));
-            glUniform2f(glGetUniformLocation(br->id, "u_thr_bloom"), std::max(0.0f, sc.env.glow_hdr_threshold),
-                        glm::clamp(sc.env.glow_bloom, 0.0f, 1.0f));
-            glActiveTexture(GL_TEXTURE0 + kUnitScene);
-            glBindTexture(GL_TEXTURE_2D, t.color);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[1]);
-            glViewport(0, 0, std::max(1, t.gw >> 1), std::max(1, t.gh >> 1));
-            glUseProgram(bl->id);
-            glUniform2f(glGetUniformLocation(bl->id, "u_texel"), 3.5f * spread / float(t.gw), 3.5f * spread / float(t.gh));
-            glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            stats.draw_calls += 2;
-        }
-    }
+    cur.sc = nullptr;  // drawn: the scene may go
+    return t;
+}
 
-    prof("glow");
-    // ---- Tonemap and encode into the target.
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, w, h);
-    Program* cp = programs.composite(glow > 0.0f, sc.env.tonemap == Tonemap::Filmic, transparent);
-    if (cp && cp->ok) {
-        glUseProgram(cp->id);
-        glUniform4f(glGetUniformLocation(cp->id, "u_post"), glow, 0.0f, 0.0f, 0.0f);
-        glActiveTexture(GL_TEXTURE0 + kUnitScene);
-        glBindTexture(GL_TEXTURE_2D, t.color);
-        glActiveTexture(GL_TEXTURE0 + kUnitGlow);
-        glBindTexture(GL_TEXTURE_2D, t.glow_tex[1]);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        stats.draw_calls++;
-    }
-    prof("composite");
+void Renderer::Impl::end_frame() {
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
     glUseProgram(0);
@@ -1154,15 +1230,51 @@ void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w,
     if (frame % 120 == 0) cache.collect(frame);
 }
 
+void Renderer::Impl::render(const RenderScene& sc, const CameraData& cam, int w, int h, unsigned target, bool transparent) {
+    if (target == 0) kept.active = false;  // the window's picture buffer is drawn over
+    if (!prepare_frame(sc, cam, w, h, target, transparent)) return;
+    const EnvData env = sc.env;
+    Targets& t = draw_main();
+    post(t, env, t.w, t.h, target, transparent);
+    end_frame();
+}
+
+bool Renderer::Impl::prepare(const RenderScene& sc, const CameraData& cam, int w, int h) {
+    return prepare_frame(sc, cam, w, h, 0, false);
+}
+
+bool Renderer::Impl::show_kept(int w, int h, unsigned target) {
+    if (!ok || !kept.active || kept.w != std::min(w, 16384) || kept.h != std::min(h, 16384)) return false;
+    kept.active = false;
+    post(targets_for(kept.w, kept.h, true), kept.env, kept.w, kept.h, target, false);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    return true;
+}
+
+void Renderer::Impl::draw_prepared() {
+    if (!cur.sc || cur.target != 0 || cur.transparent) return;
+    const EnvData env = cur.sc->env;
+    Targets& t = draw_main();
+    kept = KeptPicture{true, t.w, t.h, env};
+    end_frame();
+}
+
 // ---------------------------------------------------------------------------------------
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() { shutdown(); }
 bool Renderer::init() { return impl_->init(); }
+bool Renderer::software() const { return impl_->software; }
 void Renderer::shutdown() { if (impl_ && gl_available()) impl_->shutdown(); }
 void Renderer::render(const RenderScene& s, const CameraData& c, int w, int h, unsigned fbo, bool tr) {
     impl_->render(s, c, w, h, fbo, tr);
 }
+bool Renderer::prepare(const RenderScene& s, const CameraData& c, int w, int h) { return impl_->prepare(s, c, w, h); }
+bool Renderer::show_kept(int w, int h, unsigned fbo) { return impl_->show_kept(w, h, fbo); }
+void Renderer::draw_prepared() { impl_->draw_prepared(); }
+void Renderer::drop_kept() { impl_->kept.active = false; }
 void Renderer::set_shadow_map_size(int size) { impl_->shadow_size = size >= 2048 ? 2048 : 1024; }
 int Renderer::shadow_map_size() const { return impl_->shadow_size; }
 FrameStats Renderer::stats() const { return impl_->stats; }

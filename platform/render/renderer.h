@@ -75,9 +75,24 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     bool init();                   // false without a usable GL context
+    bool software() const;         // the GL driver rasterises on the CPU
     void shutdown();
     void render(const RenderScene& scene, const CameraData& camera, int w, int h,
                 unsigned target_fbo = 0, bool transparent_bg = false);
+    // A window's frame in two halves, for a software rasteriser, which draws a pass only once
+    // it is submitted and makes any pass that reads a picture wait until that picture is done:
+    //   prepare(scene)        culls and submits the shadow maps; the scene must outlive
+    //                         draw_prepared(), and nothing else may render in between;
+    //   show_kept(target)     glows and tonemaps the picture draw_prepared() kept last frame
+    //                         into the target (the rasteriser finished it meanwhile); false
+    //                         when none of that size is kept: then render() this frame;
+    //   draw_prepared()       submits the prepared scene into the window's own picture and
+    //                         keeps it, so it is drawn while the game goes on.
+    // The window shows each picture one frame late.
+    bool prepare(const RenderScene& scene, const CameraData& camera, int w, int h);
+    bool show_kept(int w, int h, unsigned target_fbo);
+    void draw_prepared();
+    void drop_kept();
     // 2048 or 1024 (others are clamped to those): the atlas edge; each split gets size / 2.
     void set_shadow_map_size(int size);
     int shadow_map_size() const;
