@@ -53,8 +53,8 @@ void measure(App& app, const std::string& tag, const View& v, Camera3D* cam, int
     glFinish();
     const double per = (SceneTree::now_ms() - a) / frames, cpu = (bench::thread_cpu_ms() - c) / frames;
     const double raster = (bench::process_cpu_ms() - pc) / frames - cpu;
-    std::printf("BENCH %s_%s frame_ms=%.2f fps=%.1f draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.1f\n", tag.c_str(), v.name,
-                per, 1000.0 / per, (unsigned long long)app.tree().stats.draw_calls,
+    std::printf("BENCH %s_%s frame_ms=%.2f fps=%.1f draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.1f\n",
+                tag.c_str(), v.name, per, 1000.0 / per, (unsigned long long)app.tree().stats.draw_calls,
                 (unsigned long long)app.tree().stats.primitives, cpu, raster);
     app.request_capture();
     app.step();

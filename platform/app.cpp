@@ -267,8 +267,7 @@ void App::draw() {
             // Last frame's picture goes on screen while this one waits for after the swap.
             renderer_->prepare(scene, view, w, h);
             if (!renderer_->show_kept(w, h, 0)) {  // nothing kept (first frame, new size): draw now
-                renderer_->draw_prepared();
-                renderer_->show_kept(w, h, 0);
+                renderer_->render(scene, view, w, h, 0, false);
                 renderer_->prepare(scene, view, w, h);
             }
             draw_after_swap = true;

@@ -217,6 +217,7 @@ struct Renderer::Impl {
     void draw_particles(const RenderScene& sc, const CameraData& cam, const Frustum& fr);
     bool prepare_frame(const RenderScene& sc, const CameraData& cam, int w, int h, unsigned target, bool transparent);
     Targets& draw_main();
+    void unbind();
     void end_frame();
     void render(const RenderScene& sc, const CameraData& cam, int w, int h, unsigned target, bool transparent);
     bool prepare(const RenderScene& sc, const CameraData& cam, int w, int h);
@@ -1222,11 +1223,15 @@ Renderer::Impl::Targets& Renderer::Impl::draw_main() {
     return t;
 }
 
-void Renderer::Impl::end_frame() {
+void Renderer::Impl::unbind() {
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
     glUseProgram(0);
     glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::Impl::end_frame() {
+    unbind();
     if (frame % 120 == 0) cache.collect(frame);
 }
 
@@ -1247,14 +1252,12 @@ bool Renderer::Impl::show_kept(int w, int h, unsigned target) {
     if (!ok || !kept.active || kept.w != std::min(w, 16384) || kept.h != std::min(h, 16384)) return false;
     kept.active = false;
     post(targets_for(kept.w, kept.h, true), kept.env, kept.w, kept.h, target, false);
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glActiveTexture(GL_TEXTURE0);
+    unbind();
     return true;
 }
 
 void Renderer::Impl::draw_prepared() {
-    if (!cur.sc || cur.target != 0 || cur.transparent) return;
+    if (!cur.sc) return;  // nothing prepared, or already drawn
     const EnvData env = cur.sc->env;
     Targets& t = draw_main();
     kept = KeptPicture{true, t.w, t.h, env};
