@@ -1,14 +1,15 @@
 // Island build time, then frames of the island from above and from a player's eye height
 // with the sun's shadows as a match on a slow machine sets them (2 splits; BENCH_SHADOWS=high
-// for a fast one's). Prints numbers and saves one PNG per view into shots/.
+// for a fast one's), each read against bench_maps' fill-rate reference frame drawn first in the
+// same run. Prints numbers and saves one PNG per view into shots/.
 // Run headless: SDL_VIDEODRIVER=offscreen.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <epoxy/gl.h>
 #include "art/island.h"
+#include "bench/frame_measure.h"
 #include "bench/match_shadows.h"
-#include "bench/thread_cpu.h"
 #include "platform/app.h"
 #include "platform/os.h"
 #include "platform/scene_tree.h"
@@ -60,13 +61,23 @@ int main() {
                 std::printf("BENCH mesh %s surface=%zu triangles=%zu\n", mi->name().c_str(), k,
                             mi->mesh->surfaces[k].face_corner_count() / 3);
     auto* world = app.tree().root()->add<Node3D>("World");
-    world->add_child(std::move(first.node));
     world->add_child(Art::make_env());
     auto* sun = world->add_child(Art::make_sun());
     std::printf("BENCH shadows=%s\n", bench::use_match_shadows(app, *sun));
     if (getenv("ISLAND_BENCH_NOSHADOW")) sun->light.shadow = false;
     if (const char* sm = getenv("ISLAND_BENCH_SHADOWMAP")) app.set_shadow_map_size(atoi(sm));
     world->add_child(Art::make_sky());
+    auto* cam = world->add<Camera3D>("Cam");
+    cam->make_current();
+
+    // The fill-rate reference of bench_maps, in this run: the island's frames read against it.
+    auto* plane = bench::add_reference_plane(world);
+    cam->look_at_from_position(bench::kReferenceEye, vec3(0.0f));
+    const bench::FrameCost ref = bench::time_frames(app, 120);
+    world->remove_child(plane);
+    std::printf("BENCH reference_fill frame_ms=%.2f fps=%.1f cpu_ms=%.2f raster_cpu_ms=%.1f\n", ref.ms, 1000.0 / ref.ms,
+                ref.cpu_ms, ref.raster_cpu_ms);
+    world->add_child(std::move(first.node));
     // ISLAND_BENCH_HIDE=Sea,Foliage hides parts by name, to see what a frame pays for.
     if (const char* hide = getenv("ISLAND_BENCH_HIDE")) {
         std::string list = std::string(",") + hide + ",";
@@ -80,9 +91,6 @@ int main() {
             if (auto* n = dynamic_cast<MeshInstance3D*>(o); n && list.find("," + n->name() + ",") != std::string::npos)
                 n->cast_shadow = false;
     }
-    auto* cam = world->add<Camera3D>("Cam");
-    cam->make_current();
-
     const float ex = 12.0f, ez = 34.0f;
     const View views[] = {
         {"above", vec3(20.0f, 95.0f, 135.0f), vec3(0.0f, 0.0f, -5.0f)},
@@ -90,17 +98,12 @@ int main() {
     };
     for (const View& v : views) {
         cam->look_at_from_position(v.eye, v.target, vec3(0, 1, 0));
-        for (int i = 0; i < 15; ++i) app.step();
-        glFinish();
-        const int N = 120;
-        double a = SceneTree::now_ms(), c = bench::thread_cpu_ms(), pc = bench::process_cpu_ms();
-        for (int i = 0; i < N; ++i) app.step();
-        glFinish();
-        double per = (SceneTree::now_ms() - a) / N, cpu = (bench::thread_cpu_ms() - c) / N;
-        const double raster = (bench::process_cpu_ms() - pc) / N - cpu;
+        const bench::FrameCost f = bench::time_frames(app, 120);
         unsigned long long calls = (unsigned long long)app.tree().stats.draw_calls;
-        std::printf("BENCH island_frame view=%s ms=%.2f fps=%.1f draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.2f\n", v.name,
-                    per, 1000.0 / per, calls, (unsigned long long)app.tree().stats.primitives, cpu, raster);
+        std::printf("BENCH island_frame view=%s ms=%.2f fps=%.1f x_reference=%.2f draw_calls=%llu primitives=%llu cpu_ms=%.2f "
+                    "raster_cpu_ms=%.2f\n",
+                    v.name, f.ms, 1000.0 / f.ms, f.ms / ref.ms, calls, (unsigned long long)app.tree().stats.primitives,
+                    f.cpu_ms, f.raster_cpu_ms);
         app.request_capture();
         app.step();
         if (ImageRef img = app.last_capture()) {

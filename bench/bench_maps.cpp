@@ -12,8 +12,8 @@
 #include <epoxy/gl.h>
 #include "art/art.h"
 #include "art/maps.h"
+#include "bench/frame_measure.h"
 #include "bench/match_shadows.h"
-#include "bench/thread_cpu.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/os.h"
@@ -46,16 +46,10 @@ void add_lighting(App& app, Node3D* world) {
 void measure(App& app, const std::string& tag, const View& v, Camera3D* cam, int frames) {
     if (const char* only = getenv("BENCH_ONLY")) if (tag + "_" + v.name != only) return;
     cam->look_at_from_position(v.eye, v.target);
-    for (int i = 0; i < 15; ++i) app.step();
-    glFinish();
-    const double a = SceneTree::now_ms(), c = bench::thread_cpu_ms(), pc = bench::process_cpu_ms();
-    for (int i = 0; i < frames; ++i) app.step();
-    glFinish();
-    const double per = (SceneTree::now_ms() - a) / frames, cpu = (bench::thread_cpu_ms() - c) / frames;
-    const double raster = (bench::process_cpu_ms() - pc) / frames - cpu;
+    const bench::FrameCost f = bench::time_frames(app, frames);
     std::printf("BENCH %s_%s frame_ms=%.2f fps=%.1f draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.1f\n",
-                tag.c_str(), v.name, per, 1000.0 / per, (unsigned long long)app.tree().stats.draw_calls,
-                (unsigned long long)app.tree().stats.primitives, cpu, raster);
+                tag.c_str(), v.name, f.ms, 1000.0 / f.ms, (unsigned long long)app.tree().stats.draw_calls,
+                (unsigned long long)app.tree().stats.primitives, f.cpu_ms, f.raster_cpu_ms);
     app.request_capture();
     app.step();
     if (auto img = app.last_capture()) {
@@ -105,11 +99,9 @@ int main(int argc, char** argv) {
     add_lighting(app, world);
     if (const char* sm = getenv("BENCH_SHADOWMAP")) app.set_shadow_map_size(atoi(sm));
 
-    // Fill-rate reference: one lit, shadowed plane covering the whole screen.
     {
-        auto* plane = Art::add_mesh(world, Art::box_mesh(400, 0.2f, 400), Art::mat({0.5f, 0.5f, 0.5f, 1}),
-                                    vec3(0, -0.1f, 0));
-        measure(app, "reference", View{"fill", vec3(0, 20, 0.01f), vec3(0, 0, 0)}, cam, frames);
+        auto* plane = bench::add_reference_plane(world);
+        measure(app, "reference", View{"fill", bench::kReferenceEye, vec3(0, 0, 0)}, cam, frames);
         world->remove_child(plane);
     }
 
