@@ -1,6 +1,9 @@
 #include "platform/image.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -38,7 +41,18 @@ ImageRef Image::load_bytes(const uint8_t* data, size_t size) {
 
 bool Image::save_png(const std::string& file) const {
     if (empty()) return false;
-    return stbi_write_png(file.c_str(), w_, h_, ch_, px_.data(), w_ * ch_) != 0;
+    // Written beside, then renamed over: a reader never finds half a picture, and a failed
+    // write leaves the old one.
+    const std::string tmp = file + "." + std::to_string(getpid()) + ".tmp";
+    if (stbi_write_png(tmp.c_str(), w_, h_, ch_, px_.data(), w_ * ch_) == 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
 }
 
 glm::vec4 Image::get_pixel(int x, int y) const {

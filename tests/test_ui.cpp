@@ -16,7 +16,11 @@ struct AssetDir : ::testing::Test {
     std::string old, dir;
     void SetUp() override {
         old = game_dir();
-        dir = (fs::path(::testing::TempDir()) / "ui_assets").string();
+        // A folder of the test's own: CTest runs the cases of this fixture side by side, and
+        // one writing the images while another reads them gave a test a missing texture.
+        dir = (fs::path(::testing::TempDir()) /
+               ("ui_assets_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+                  .string();
         fs::create_directories(dir + "/assets/labels");
         fs::create_directories(dir + "/assets/ui");
         Image(400, 100, 4).save_png(dir + "/assets/labels/wide.png");
@@ -155,6 +159,7 @@ TEST_F(AssetDir, RoundButtonAndContent) {
     auto* box = b->child(0);
     ASSERT_EQ(box->child_count(), 1);
     auto* only = dynamic_cast<TextureRect*>(box->child(0));
+    ASSERT_TRUE(only && only->texture);
     EXPECT_EQ(only->texture->path(), "assets/labels/wide.png");
     auto empty = Ui::blue_btn(10, 10);
     Ui::btn_content(empty.get(), "", "");
