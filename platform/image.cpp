@@ -1,5 +1,6 @@
 #include "platform/image.h"
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,7 +44,8 @@ bool Image::save_png(const std::string& file) const {
     if (empty()) return false;
     // Written beside, then renamed over: a reader never finds half a picture, and a failed
     // write leaves the old one.
-    const std::string tmp = file + "." + std::to_string(getpid()) + ".tmp";
+    static std::atomic<unsigned> serial{0};
+    const std::string tmp = file + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".tmp";
     if (stbi_write_png(tmp.c_str(), w_, h_, ch_, px_.data(), w_ * ch_) == 0) {
         std::remove(tmp.c_str());
         return false;
