@@ -43,13 +43,18 @@ void add_lighting(App& app, Node3D* world) {
     world->add_child(std::move(sun));
 }
 
+double g_reference_ms = 0.0;  // the reference view's frame, once measured
+
 void measure(App& app, const std::string& tag, const View& v, Camera3D* cam, int frames) {
     if (const char* only = getenv("BENCH_ONLY")) if (tag + "_" + v.name != only) return;
     cam->look_at_from_position(v.eye, v.target);
     const bench::FrameCost f = bench::time_frames(app, frames);
-    std::printf("BENCH %s_%s frame_ms=%.2f fps=%.1f draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.1f\n",
-                tag.c_str(), v.name, f.ms, 1000.0 / f.ms, (unsigned long long)app.tree().stats.draw_calls,
+    char ratio[32] = "";
+    if (g_reference_ms > 0.0) std::snprintf(ratio, sizeof ratio, " x_reference=%.2f", f.ms / g_reference_ms);
+    std::printf("BENCH %s_%s frame_ms=%.2f fps=%.1f%s draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.1f\n",
+                tag.c_str(), v.name, f.ms, 1000.0 / f.ms, ratio, (unsigned long long)app.tree().stats.draw_calls,
                 (unsigned long long)app.tree().stats.primitives, f.cpu_ms, f.raster_cpu_ms);
+    if (tag == "reference") g_reference_ms = f.ms;
     app.request_capture();
     app.step();
     if (auto img = app.last_capture()) {
