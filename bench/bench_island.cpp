@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <epoxy/gl.h>
 #include "art/island.h"
 #include "bench/frame_measure.h"
 #include "bench/match_shadows.h"

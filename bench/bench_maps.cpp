@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <epoxy/gl.h>
 #include "art/art.h"
 #include "art/maps.h"
 #include "bench/frame_measure.h"
@@ -43,18 +42,17 @@ void add_lighting(App& app, Node3D* world) {
     world->add_child(std::move(sun));
 }
 
-double g_reference_ms = 0.0;  // the reference view's frame, once measured
-
-void measure(App& app, const std::string& tag, const View& v, Camera3D* cam, int frames) {
-    if (const char* only = getenv("BENCH_ONLY")) if (tag + "_" + v.name != only) return;
+// Returns the frame's wall time (0 when BENCH_ONLY skips the view); `reference_ms` > 0 adds
+// the ratio to it.
+double measure(App& app, const std::string& tag, const View& v, Camera3D* cam, int frames, double reference_ms = 0.0) {
+    if (const char* only = getenv("BENCH_ONLY")) if (tag + "_" + v.name != only) return 0.0;
     cam->look_at_from_position(v.eye, v.target);
     const bench::FrameCost f = bench::time_frames(app, frames);
     char ratio[32] = "";
-    if (g_reference_ms > 0.0) std::snprintf(ratio, sizeof ratio, " x_reference=%.2f", f.ms / g_reference_ms);
+    if (reference_ms > 0.0) std::snprintf(ratio, sizeof ratio, " x_reference=%.2f", f.ms / reference_ms);
     std::printf("BENCH %s_%s frame_ms=%.2f fps=%.1f%s draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.1f\n",
                 tag.c_str(), v.name, f.ms, 1000.0 / f.ms, ratio, (unsigned long long)app.tree().stats.draw_calls,
                 (unsigned long long)app.tree().stats.primitives, f.cpu_ms, f.raster_cpu_ms);
-    if (tag == "reference") g_reference_ms = f.ms;
     app.request_capture();
     app.step();
     if (auto img = app.last_capture()) {
@@ -63,6 +61,7 @@ void measure(App& app, const std::string& tag, const View& v, Camera3D* cam, int
         img->save_png(path);
     }
     std::fflush(stdout);
+    return f.ms;
 }
 
 } // namespace
@@ -104,9 +103,10 @@ int main(int argc, char** argv) {
     add_lighting(app, world);
     if (const char* sm = getenv("BENCH_SHADOWMAP")) app.set_shadow_map_size(atoi(sm));
 
+    double ref = 0.0;
     {
         auto* plane = bench::add_reference_plane(world);
-        measure(app, "reference", View{"fill", bench::kReferenceEye, vec3(0, 0, 0)}, cam, frames);
+        ref = measure(app, "reference", View{"fill", bench::kReferenceEye, vec3(0, 0, 0)}, cam, frames);
         world->remove_child(plane);
     }
 
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
                 std::printf("BENCH mesh %s triangles=%zu vertices=%zu\n", mi->name().c_str(), mi->mesh->triangle_count(),
                             mi->mesh->surfaces[0].vertex_count());
         Node3D* node = world->add_child(std::move(rec.node));
-        for (const View& v : which == 0 ? city_views : desert_views) measure(app, which == 0 ? "city" : "desert", v, cam, frames);
+        for (const View& v : which == 0 ? city_views : desert_views) measure(app, which == 0 ? "city" : "desert", v, cam, frames, ref);
         world->remove_child(node);
         app.step(); // let freed bodies leave the physics world
     }
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         world->add_child(Art::build_ruins(11));
         world->add_child(Art::make_smoke(30, 46));
         world->add_child(Art::make_embers(50));
-        measure(app, "splash", View{"view", vec3(0, 1.8f, 8.6f), vec3(0, 1.25f, -1.2f)}, cam, frames);
+        measure(app, "splash", View{"view", vec3(0, 1.8f, 8.6f), vec3(0, 1.25f, -1.2f)}, cam, frames, ref);
     }
     return 0;
 }
