@@ -1216,7 +1216,6 @@ Renderer::Impl::Targets& Renderer::Impl::draw_main() {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
-    glBindVertexArray(fs_vao);
 
     prof("particles");
     cur.sc = nullptr;  // drawn: the scene may go
