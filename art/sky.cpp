@@ -32,7 +32,9 @@ void surface(inout SurfaceIn s, inout SurfaceOut o) {
     vec3 c = mix(horizon_color, mid_color, sky_step(-0.03, 0.30, h));
     c = mix(c, top_color, sky_step(0.22, 0.80, h));
     float sd = max(0.0, dot(n, normalize(sun_dir)));
-    c += sun_color * 0.9 * pow(sd, 60.0) + sun_color * 0.14 * pow(sd, 6.0);
+    // sd^60 and sd^6 by squaring: a software rasteriser's pow is an exp and a log.
+    float s2 = sd * sd, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+    c += sun_color * 0.9 * (s32 * s16 * s8 * s4) + sun_color * 0.14 * (s4 * s2);
     c = mix(vec3(0.09, 0.085, 0.10), c, sky_step(-0.10, 0.015, h));
     o.albedo = c;
     o.specular = 0.0;
