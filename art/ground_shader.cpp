@@ -76,6 +76,7 @@ plat::ShaderSourceRef ground_source() {
         s->name = "map_ground";
         s->code = kGroundFragment;
         s->vertex_code = kGroundVertex;
+        s->switches = {"tex_mix", "tex_mode", "flat_n"};
         return s;
     }();
     return src;

@@ -243,6 +243,61 @@ TEST_F(RendererGl, UndeclaredCustomParamIsIgnored) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(RendererGl, SwitchParamsPickTheirModeAndFollowLaterChanges) {
+    // Two materials of one source: one gives the switch a value (a variant with it as a
+    // constant), one leaves it to its uniform default; a later change picks another variant.
+    auto plane = make_plane(12.0f);
+    auto set = custom("uniform float mode = 0.0;\n"
+                      "uniform vec3 tint = vec3(0.0, 0.0, 1.0);\n"
+                      "void surface(inout SurfaceIn s, inout SurfaceOut o) {\n"
+                      "    if (mode > 0.5) o.albedo = vec3(0.0, 1.0, 0.0); else o.albedo = tint;\n"
+                      "}\n");
+    set->shader->switches = {"mode"};
+    set->set_param("mode", 1.0f);
+    auto unset = std::make_shared<ShaderMaterial>(*set);
+    unset->params.clear();
+    unset->set_param("tint", glm::vec3(1.0f, 0.0f, 0.0f));
+    scene.items.push_back(item(plane.get(), set.get(), glm::translate(glm::mat4(1), {-6, 0, 0})));
+    scene.items.push_back(item(plane.get(), unset.get(), glm::translate(glm::mat4(1), {6, 0, 0})));
+    auto img = draw();
+    EXPECT_GT(at(img, {-3, 0, 0}).g, 0.95f);
+    EXPECT_GT(at(img, {3, 0, 0}).r, 0.95f);  // mode at its default, tint as set
+
+    set->set_param("mode", 0.0f);
+    set->set_param("tint", glm::vec3(1.0f, 1.0f, 0.0f));  // still a uniform in the other mode
+    unset->set_param("mode", true);
+    img = draw();
+    glm::vec4 left = at(img, {-3, 0, 0}), right = at(img, {3, 0, 0});
+    EXPECT_GT(left.r, 0.95f);
+    EXPECT_GT(left.g, 0.95f);
+    EXPECT_LT(right.r, 0.05f);
+    EXPECT_GT(right.g, 0.95f);
+
+    // A switch fed new values frame after frame stops compiling variants and still draws right.
+    for (int i = 0; i < 10; ++i) {
+        set->set_param("mode", 2.0f + float(i));
+        img = draw();
+        ASSERT_GT(at(img, {-3, 0, 0}).g, 0.95f) << "value " << 2 + i;
+    }
+
+    // Only a constant may size an array: this compiles because the value is set.
+    auto sized = custom("uniform float n = 1.0;\n"
+                        "void surface(inout SurfaceIn s, inout SurfaceOut o) {\n"
+                        "    float k[int(n)];\n"
+                        "    for (int i = 0; i < k.length(); ++i) k[i] = 0.5 * float(i);\n"
+                        "    o.albedo = vec3(k[int(n) - 1], 1.0, 0.0);\n"
+                        "}\n");
+    sized->shader->switches = {"n"};
+    sized->set_param("n", 3.0f);
+    scene.items.clear();
+    scene.items.push_back(item(plane.get(), sized.get(), glm::mat4(1)));
+    img = draw();
+    glm::vec4 c = at(img, {0, 0, 0});
+    EXPECT_NEAR(c.r, 1.0f, 0.02f);
+    EXPECT_NEAR(c.g, 1.0f, 0.02f);  // the fallback for a program that fails to build has none
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(RendererGl, CustomProgramReadsVertexColourWorldPositionAndDiscards) {
     auto plane = make_plane(12.0f);
     plane->surfaces[0].colors.assign(4, glm::vec4(0.0f, 0.6f, 0.0f, 1.0f));

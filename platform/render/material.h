@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 #include <glm/glm.hpp>
 #include "platform/texture.h"
 
@@ -56,6 +57,10 @@ public:
     std::string code;            // fragment snippet
     std::string vertex_code;     // optional vertex snippet
     bool custom_light = false;   // program writes the final lit colour itself
+    // Float parameters that pick a mode. The program is compiled once per value a material
+    // gives them, with the parameter as a constant, so the code of the modes not taken is
+    // left out: a software rasteriser runs both sides of every branch. The first four count.
+    std::vector<std::string> switches;
 };
 using ShaderSourceRef = std::shared_ptr<ShaderProgramSource>;
 

@@ -1,8 +1,14 @@
 #include "platform/render/programs.h"
 #include <epoxy/gl.h>
 #include "platform/gl_context.h"
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 namespace plat::detail {
@@ -180,21 +186,27 @@ float plat_sun_shadow(vec3 n, float nl, float depth) {
     float begin = b1 ? u_split_far.x : 0.0;
     bool last = b1;
 #endif
-    float s = plat_tap(sc, so, ln, nb);
 #ifdef BLEND_SPLITS
+    // Over the last 15% of a split the next one takes over, pixel by pixel in a dither
+    // weighted by the place in the band: a blend for the price of one tap. (Two taps mixed
+    // would cost every pixel the second one: a software rasteriser runs every branch.)
     float band = 0.15 * (end - begin);
     float f = (depth - (end - band)) / band;
-    if (!last && f > 0.0) {
+    ivec2 px = ivec2(gl_FragCoord.xy) & 3;
+    int xy = px.x ^ px.y;
+    float t = (float(((xy & 1) << 3) | ((px.y & 1) << 2) | (xy & 2) | (px.y >> 1)) + 0.5) / 16.0;  // 4 x 4 Bayer
+    bool next = !last && f > t;
 #ifdef SPLITS4
-        vec4 sc2 = b2 ? u_split_scale[3] : (b1 ? u_split_scale[2] : u_split_scale[1]);
-        vec4 so2 = b2 ? u_split_off[3] : (b1 ? u_split_off[2] : u_split_off[1]);
+    vec4 sc2 = b2 ? u_split_scale[3] : (b1 ? u_split_scale[2] : u_split_scale[1]);
+    vec4 so2 = b2 ? u_split_off[3] : (b1 ? u_split_off[2] : u_split_off[1]);
 #else
-        vec4 sc2 = u_split_scale[1];
-        vec4 so2 = u_split_off[1];
+    vec4 sc2 = u_split_scale[1];
+    vec4 so2 = u_split_off[1];
 #endif
-        s = mix(s, plat_tap(sc2, so2, ln, nb), clamp(f, 0.0, 1.0));
-    }
+    sc = next ? sc2 : sc;
+    so = next ? so2 : so;
 #endif
+    float s = plat_tap(sc, so, ln, nb);
     return mix(s, 1.0, clamp((depth - 0.9 * maxd) / (0.1 * maxd), 0.0, 1.0));
 }
 #endif
@@ -540,6 +552,7 @@ void ProgramCache::clear() {
     map_.clear();
     standard_.clear();
     custom_.clear();
+    switch_sets_.clear();
 }
 
 Program* ProgramCache::build(const std::string& key, const std::string& vs, const std::string& fs,
@@ -628,18 +641,63 @@ Program* ProgramCache::standard(uint32_t features) {
     return p;
 }
 
-Program* ProgramCache::custom(const ShaderProgramSource& src, uint32_t features) {
+ProgramCache::Switches::Switches() { std::fill(std::begin(v), std::end(v), std::numeric_limits<float>::quiet_NaN()); }
+
+bool ProgramCache::Switches::operator==(const Switches& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+
+namespace {
+
+// "uniform float NAME" becomes "const float NAME = value; float plat_switch_NAME", which keeps
+// whatever default follows it legal.
+std::string with_switches(std::string code, const ShaderProgramSource& src, const ProgramCache::Switches& sw) {
+    for (size_t i = 0; i < src.switches.size() && i < size_t(ProgramCache::Switches::kMax); ++i) {
+        if (!std::isfinite(sw.v[i])) continue;
+        const std::string& name = src.switches[i];
+        const std::string decl = "uniform float " + name;
+        for (size_t at = code.find(decl); at != std::string::npos; at = code.find(decl, at + 1)) {
+            const size_t end = at + decl.size();
+            const bool word_start = at == 0 || !(std::isalnum((unsigned char)code[at - 1]) || code[at - 1] == '_');
+            const bool word_end = end >= code.size() || !(std::isalnum((unsigned char)code[end]) || code[end] == '_');
+            if (!word_start || !word_end) continue;
+            char value[48];
+            std::snprintf(value, sizeof value, "float(%.9g)", double(sw.v[i]));
+            code.replace(at, decl.size(), "const float " + name + " = " + value + "; float plat_switch_" + name);
+            break;
+        }
+    }
+    return code;
+}
+
+} // namespace
+
+Program* ProgramCache::custom(const ShaderProgramSource& src, uint32_t features, const Switches& sw) {
     // Sources are treated as immutable: edit a program by making a new ShaderProgramSource.
-    CustomKey ck{&src, src.code.size(), src.vertex_code.size(), src.custom_light, features};
+    CustomKey ck{&src, src.code.size(), src.vertex_code.size(), src.custom_light, features, sw};
     if (auto it = custom_.find(ck); it != custom_.end()) return it->second;
-    Program* found = custom_uncached(src, features);
+    // A switch fed ever new values (an animated one) would compile without end: past a few
+    // variants of a source, new values read the program that keeps them uniforms.
+    constexpr size_t kMaxSwitchSets = 8;
+    if (!(sw == Switches())) {
+        std::vector<Switches>& seen = switch_sets_[&src];
+        if (std::find(seen.begin(), seen.end(), sw) == seen.end()) {
+            if (seen.size() >= kMaxSwitchSets) return custom(src, features, Switches());
+            seen.push_back(sw);
+        }
+    }
+    Program* found = custom_uncached(src, features, sw);
     custom_[ck] = found;
     return found;
 }
 
-Program* ProgramCache::custom_uncached(const ShaderProgramSource& src, uint32_t features) {
+Program* ProgramCache::custom_uncached(const ShaderProgramSource& src, uint32_t features, const Switches& sw) {
     size_t h = std::hash<std::string>{}(src.code) ^ (std::hash<std::string>{}(src.vertex_code) * 31u) ^ (src.custom_light ? 0x9e37u : 0u);
     std::string key = "cus:" + std::to_string(h) + ":" + std::to_string(features) + ":" + std::to_string(src.code.size());
+    const std::string code = with_switches(src.code, src, sw);
+    for (size_t i = 0; i < src.switches.size() && i < size_t(Switches::kMax); ++i) {
+        char part[48];
+        std::snprintf(part, sizeof part, ":%.9g", double(sw.v[i]));
+        key += part;
+    }
     if (auto it = map_.find(key); it != map_.end()) return it->second->ok ? it->second.get() : nullptr;
     std::string head = "#version 330 core\n#define CUSTOM\n" + defines_for(features);
     if (src.custom_light) head += "#define CUSTOM_LIGHT\n";
@@ -647,7 +705,7 @@ Program* ProgramCache::custom_uncached(const ShaderProgramSource& src, uint32_t 
     std::string vs = head + kCommon + kVertexHead;
     if (!src.vertex_code.empty()) vs += "#line 1 2\n" + src.vertex_code + "\n#line 1 3\n";
     vs += kVertexMain;
-    std::string fs = head + kCommon + kFragHead + "#line 1 1\n" + src.code + "\n#line 1 3\n" + kFragMain;
+    std::string fs = head + kCommon + kFragHead + "#line 1 1\n" + code + "\n#line 1 3\n" + kFragMain;
     std::string label = src.name.empty() ? std::string("custom") : src.name;
     Program* p = build(key, vs, fs, label, true);
     return p->ok ? p : nullptr;

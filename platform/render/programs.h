@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 #include "platform/render/material.h"
 
 namespace plat::detail {
@@ -56,24 +57,33 @@ class ProgramCache {
 public:
     ~ProgramCache();
     Program* standard(uint32_t features);
+    // The values a material gives the source's switches, in their order; NaN where it gives
+    // none (that switch stays a uniform).
+    struct Switches {
+        static constexpr int kMax = 4;
+        float v[kMax];
+        Switches();
+        bool operator==(const Switches& o) const;
+    };
     // nullptr when the program failed to compile (already reported once).
-    Program* custom(const ShaderProgramSource& src, uint32_t features);
+    Program* custom(const ShaderProgramSource& src, uint32_t features, const Switches& sw = Switches());
     Program* post(PostKind kind);
     // Final pass, compiled per switch: uniform branches still cost their full body here.
     Program* composite(bool glow, bool filmic, bool keep_alpha);
     void clear();
 
 private:
-    Program* custom_uncached(const ShaderProgramSource& src, uint32_t features);
+    Program* custom_uncached(const ShaderProgramSource& src, uint32_t features, const Switches& sw);
     Program* build(const std::string& key, const std::string& vs, const std::string& fs, const std::string& label, bool custom);
     std::unordered_map<std::string, std::unique_ptr<Program>> map_;
     // Fast lookups in front of map_ (which is keyed by full source identity).
     std::unordered_map<uint32_t, Program*> standard_;
     struct CustomKey {
         const ShaderProgramSource* src; size_t code_size, vertex_size; bool custom_light; uint32_t features;
+        Switches sw;
         bool operator==(const CustomKey& o) const {
             return src == o.src && code_size == o.code_size && vertex_size == o.vertex_size &&
-                   custom_light == o.custom_light && features == o.features;
+                   custom_light == o.custom_light && features == o.features && sw == o.sw;
         }
     };
     struct CustomKeyHash {
@@ -82,6 +92,7 @@ private:
         }
     };
     std::unordered_map<CustomKey, Program*, CustomKeyHash> custom_;
+    std::unordered_map<const ShaderProgramSource*, std::vector<Switches>> switch_sets_;  // values compiled, per source
 };
 
 // Frame uniform block, std140 (binding 0).

@@ -533,13 +533,28 @@ uint32_t Renderer::Impl::features_for(const Material& m, const Entry& e, bool de
     return f;
 }
 
+static void switch_values(const ShaderMaterial& m, ProgramCache::Switches& sw) {
+    const auto& names = m.shader->switches;
+    for (size_t i = 0; i < names.size() && i < size_t(ProgramCache::Switches::kMax); ++i) {
+        const ShaderParam* p = m.get_param(names[i]);
+        if (!p) continue;
+        if (const float* f = std::get_if<float>(p)) sw.v[i] = *f;
+        else if (const int* n = std::get_if<int>(p)) sw.v[i] = float(*n);
+        else if (const bool* b = std::get_if<bool>(p)) sw.v[i] = *b ? 1.0f : 0.0f;
+    }
+}
+
 Program* Renderer::Impl::program_for(const Material*& m, const Entry& e, bool depth) {
     if (!m->is_standard()) {
         const auto* c = static_cast<const ShaderMaterial*>(m);
         // Depth passes only need the custom program when it moves vertices or cuts holes.
         bool wants_custom = c->shader && (!depth || !c->shader->vertex_code.empty() || has_discard(*c->shader));
         if (wants_custom) {
-            if (Program* p = programs.custom(*c->shader, features_for(*m, e, depth))) return p;
+            const uint32_t f = features_for(*m, e, depth);
+            // A depth pass that runs no surface code has no use for the switches.
+            ProgramCache::Switches sw;
+            if (!depth || (f & kFeatDepthSurf)) switch_values(*c, sw);
+            if (Program* p = programs.custom(*c->shader, f, sw)) return p;
             m = depth ? &default_material() : &fallback_material();
         } else {
             m = depth ? &default_material() : &fallback_material();
