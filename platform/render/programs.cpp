@@ -71,10 +71,6 @@ out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
 out vec4 v_custom;
-out float v_depth;
-#ifdef SHADOWS
-out vec3 v_light;
-#endif
 struct VertexIn { vec3 position; vec3 normal; vec4 color; vec2 uv; vec4 custom; mat4 model; };
 )GLSL";
 
@@ -117,10 +113,6 @@ void main() {
     gl_Position = u_depth_vp * wp;
 #else
     gl_Position = u_viewproj * wp;
-    v_depth = -(u_view * wp).z;
-#ifdef SHADOWS
-    v_light = (u_light_view * wp).xyz;
-#endif
 #ifdef SKY
     gl_Position.z = gl_Position.w;
 #endif
@@ -135,10 +127,6 @@ in vec3 v_normal;
 in vec4 v_color;
 in vec2 v_uv;
 in vec4 v_custom;
-in float v_depth;
-#ifdef SHADOWS
-in vec3 v_light;
-#endif
 layout(location = 0) out vec4 plat_frag;
 uniform sampler2DShadow u_shadow_map;
 uniform sampler2D u_albedo_tex;
@@ -160,9 +148,14 @@ struct LightIn { vec3 direction; vec3 color; vec3 attenuation; float specular; b
 
 const char* kFragMain = R"GLSL(
 #ifdef SHADOWS
+float plat_view_depth() {
+    return -dot(vec4(v_world, 1.0), vec4(u_view[0].z, u_view[1].z, u_view[2].z, u_view[3].z));
+}
 float plat_tap(vec4 sc, vec4 so, vec3 ln, float nb) {
-    // Offsets are in texels of the split: along the normal, and toward the sun (+z).
-    vec3 q = v_light + (ln * nb + vec3(0.0, 0.0, u_shadow_params.x)) * sc.w;
+    // Offsets are in texels of the split: along the normal, and toward the sun (+z). The
+    // sun-space point is worked out here, not passed on from the vertices: every value passed
+    // on costs the submitting thread setup work per triangle, and that thread sets the pace.
+    vec3 q = (u_light_view * vec4(v_world, 1.0)).xyz + (ln * nb + vec3(0.0, 0.0, u_shadow_params.x)) * sc.w;
     return texture(u_shadow_map, q * sc.xyz + so.xyz);
 }
 float plat_sun_shadow(vec3 n, float nl, float depth) {
@@ -266,7 +259,7 @@ vec3 plat_shade(SurfaceIn s, SurfaceOut o) {
 #endif
 #ifdef SHADOWS
             if (u_shadow_color.w > 0.5)
-                l.attenuation = mix(u_shadow_color.rgb, vec3(1.0), plat_sun_shadow(s.normal, clamp(NdL, 0.0, 1.0), v_depth));
+                l.attenuation = mix(u_shadow_color.rgb, vec3(1.0), plat_sun_shadow(s.normal, clamp(NdL, 0.0, 1.0), plat_view_depth()));
 #endif
             plat_add(s, o, c, l, NdL, diff, spec);
 #ifndef CUSTOM_LIGHT
