@@ -203,6 +203,28 @@ TEST_F(RendererGl, ShadowSplitsTakeOnlyCastersThatShadeWhatIsSeen) {
     EXPECT_NEAR(luma(at(img, {-4, 0, -8})), luma(at(img, {4, 0, -8})), 0.04f);
 }
 
+TEST_F(RendererGl, ReceiverReachingPastTheShadowsKeepsThemWhereTheyReach) {
+    // A strip of ground from 4 m to 60 m in front of the camera, shadows out to 20 m: its far
+    // part lies beyond them, its near part is shadowed by a tower. A receiver wholly beyond
+    // them is drawn without them, and looks the same as with.
+    auto strip = make_plane(1.0f);
+    auto tower = make_box({1, 6, 1});
+    auto ground = grey(0.8f);
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(0, 3, 0), glm::vec3(0, 0, -12), glm::vec3(0, 1, 0)));
+    scene.items.push_back(item(strip.get(), ground.get(),
+                               glm::scale(glm::translate(glm::mat4(1), {0, 0, -32}), glm::vec3(12, 1, 56))));
+    scene.items.push_back(item(tower.get(), ground.get(), glm::translate(glm::mat4(1), {-2, 3, -9})));
+    add_sun({1, -1, 0}, true);
+    scene.lights.back().max_distance = 20.0f;
+    auto img = draw();
+    EXPECT_LT(luma(at(img, {1.5f, 0, -9})) + 0.15f, luma(at(img, {-4.5f, 0, -9})));
+    const float far_lit = luma(at(img, {1.5f, 0, -40}));
+
+    scene.items[0].world = glm::scale(glm::translate(glm::mat4(1), {0, 0, -42}), glm::vec3(12, 1, 36));  // 24 to 60 m
+    img = draw();
+    EXPECT_NEAR(luma(at(img, {1.5f, 0, -40})), far_lit, 0.01f);
+}
+
 TEST_F(RendererGl, ShadowsOffLeavesGroundEvenlyLit) {
     auto plane = make_plane(12.0f);
     auto box = make_box({1, 3, 1});

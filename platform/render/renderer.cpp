@@ -148,6 +148,8 @@ struct Renderer::Impl {
     bool sun_shadow = false;
     int splits = 2;
     bool blend_splits = false;
+    float shadow_reach = 0.0f;    // view depth beyond which the sun's shadow is gone
+    glm::vec4 view_z_row{0.0f};   // row of the view matrix that gives a point's view-space z
     glm::mat4 split_vp[4];
     glm::vec3 light_dir{0, -1, 0};
     glm::mat4 light_view{1.0f};
@@ -209,6 +211,7 @@ struct Renderer::Impl {
     void setup_shadow(const LightData& sun, const CameraData& cam, const glm::vec2& vp, FrameUbo& u);
     void collect(const RenderScene& sc, const CameraData& cam);
     uint32_t features_for(const Material& m, const Entry& e, bool depth) const;
+    float min_view_depth(const Entry& e) const;
     Program* program_for(const Material*& m, const Entry& e, bool depth);
     void upload_instances();
     void bind_material(Program* p, const Material* m);
@@ -486,6 +489,14 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
     u.shadow_color = glm::vec4(to_linear(glm::vec3(sun.shadow_color)), 1.0f);
     u.shadow_params = glm::vec4(std::isfinite(sun.bias) ? sun.bias : 0.0f,
                                 std::isfinite(sun.normal_bias) ? sun.normal_bias : 0.0f, maxd, float(splits));
+    shadow_reach = maxd;
+}
+
+float Renderer::Impl::min_view_depth(const Entry& e) const {
+    const glm::vec3 c = (e.lo + e.hi) * 0.5f, ex = (e.hi - e.lo) * 0.5f;
+    const glm::vec3 r(view_z_row);
+    const float z_max = glm::dot(r, c) + view_z_row.w + glm::dot(glm::abs(r), ex);  // the nearest corner
+    return -z_max;
 }
 
 uint32_t Renderer::Impl::features_for(const Material& m, const Entry& e, bool depth) const {
@@ -511,7 +522,9 @@ uint32_t Renderer::Impl::features_for(const Material& m, const Entry& e, bool de
     if (m.unshaded) f |= kFeatUnshaded;
     if (m.blend != BlendMode::Opaque) f |= kFeatAlpha;
     if (e.item->sky) f |= kFeatSky;
-    if (!m.unshaded && m.receive_shadows && sun_shadow) {
+    // Wholly beyond the shadows' reach, a draw would only find "lit" in every tap: the program
+    // without them gives the same pixels, and a software rasteriser pays for every tap it holds.
+    if (!m.unshaded && m.receive_shadows && sun_shadow && min_view_depth(e) < shadow_reach) {
         f |= kFeatShadows;
         if (splits == 4) f |= kFeatSplits4;
         if (blend_splits) f |= kFeatBlendSplits;
@@ -972,6 +985,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
     Frustum& fr = cur.fr;
     fr.from(u.viewproj);
 
+    view_z_row = glm::vec4(u.view[0][2], u.view[1][2], u.view[2][2], u.view[3][2]);
     gather_lights(sc, camera);
     const LightData* sun = nullptr;
     if (sun_shadow)
