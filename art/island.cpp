@@ -399,6 +399,7 @@ MapRecord build_island(int seed_val) {
     if (fmi->mesh->shadow_proxy) fmi->mesh->shadow_proxy->piece_size = kSolidPieceSize;
     auto* sm = add_mesh(root, sea.commit(), water_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "Sea");
     sm->cast_shadow = false;
+    sm->mesh->piece_size = kSeaPieceSize;
 
     if (game) game->terrain_grid = std::move(grid);
     return rec;

@@ -95,6 +95,9 @@ constexpr float kFrondFarDistance = 14.0f;
 // stand-ins take over palm by palm; the solid props and the shadow stand-ins a little wider.
 constexpr float kFoliagePieceSize = 16.0f;
 constexpr float kSolidPieceSize = 32.0f;
+// The sea in pieces of about five cells a side: a view along the coast then skips the sea
+// behind and beside it, and the far pieces draw without the sun's shadow taps.
+constexpr float kSeaPieceSize = 120.0f;
 // Past this distance the terrain's 2 m stand-in differs from it by about a pixel on the whole.
 constexpr float kTerrainFarDistance = 35.0f;
 // Vertices [first, second) of a plain (unindexed) builder.
