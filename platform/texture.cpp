@@ -1,6 +1,4 @@
 #include "platform/texture.h"
-#include <cstdint>
-#include <vector>
 #include <epoxy/gl.h>
 #include "platform/gl_context.h"
 
@@ -32,23 +30,11 @@ unsigned Texture::gl_id() {
         if (id_ == 0) glGenTextures(1, &id_);
         glBindTexture(GL_TEXTURE_2D, id_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        // Three-channel pictures go up as opaque RGBA: the software rasteriser samples packed
-        // 8-bit RGB far more slowly than RGBA, and the sampled colours are the same.
-        const uint8_t* px = img_->data();
-        std::vector<uint8_t> rgba;
-        if (img_->channels() == 3) {
-            const size_t n = size_t(img_->width()) * size_t(img_->height());
-            rgba.resize(n * 4);
-            for (size_t i = 0; i < n; ++i) {
-                rgba[i * 4 + 0] = px[i * 3 + 0];
-                rgba[i * 4 + 1] = px[i * 3 + 1];
-                rgba[i * 4 + 2] = px[i * 3 + 2];
-                rgba[i * 4 + 3] = 255;
-            }
-            px = rgba.data();
-        }
-        glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, img_->width(), img_->height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, px);
+        // Stored as RGBA whatever the picture's channels (GL fills in an opaque alpha): the
+        // software rasteriser samples packed 8-bit RGB far more slowly, for the same colours.
+        const GLenum fmt = img_->channels() == 3 ? GL_RGB : GL_RGBA;
+        glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, img_->width(), img_->height(), 0, fmt,
+                     GL_UNSIGNED_BYTE, img_->data());
         gw_ = img_->width(); gh_ = img_->height();
         dirty_ = false; params_changed = true;
         if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
