@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <set>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/render/closed_solids.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/primitives.h"
@@ -378,4 +380,103 @@ TEST(MeshBasics, IdentityAndBounds) {
     EXPECT_EQ(empty.triangle_count(), 0u);
     EXPECT_TRUE(empty.faces().empty());
     EXPECT_TRUE(empty.aabb().empty());
+}
+
+namespace {
+
+// A box as the art kit builds one: each face with its own four corners, counter-clockwise
+// seen from outside. `flip` turns every face inside out; `skip` leaves one face out.
+void add_box(std::vector<glm::vec3>& pos, std::vector<uint32_t>& idx, glm::vec3 c, glm::vec3 h, bool flip = false,
+             int skip = -1) {
+    const glm::vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int f = 0; f < 6; ++f) {
+        if (f == skip) continue;
+        glm::vec3 u = std::fabs(n[f].y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+        glm::vec3 v = glm::cross(n[f], u);
+        const uint32_t b = uint32_t(pos.size());
+        const glm::vec3 q[4] = {n[f] - u - v, n[f] + u - v, n[f] + u + v, n[f] - u + v};
+        for (const glm::vec3& p : q) pos.push_back(c + p * h);
+        const bool ccw = glm::dot(glm::cross(q[1] - q[0], q[2] - q[0]), n[f]) > 0.0f;
+        if (ccw != flip) idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        else idx.insert(idx.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
+    }
+}
+
+void add_quad(std::vector<glm::vec3>& pos, std::vector<uint32_t>& idx, glm::vec3 c) {
+    const uint32_t b = uint32_t(pos.size());
+    for (glm::vec3 p : {glm::vec3(-1, 0, -1), glm::vec3(-1, 0, 1), glm::vec3(1, 0, 1), glm::vec3(1, 0, -1)}) pos.push_back(c + p);
+    idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+}
+
+} // namespace
+
+TEST(ClosedSolids, OnlyWholeOutwardSolidsAreMarked) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<glm::vec3>&, std::vector<uint32_t>&)> build;
+        std::vector<std::pair<int, int>> runs;  // expected flags in order: (triangles, flag)
+    };
+    auto box = [](glm::vec3 c) { return [c](auto& p, auto& i) { add_box(p, i, c, glm::vec3(0.5f, 1.0f, 0.25f)); }; };
+    const Case cases[] = {
+        {"a box", box({0, 0, 0}), {{12, 1}}},
+        {"a box far from the origin", box({500, -3, 7000}), {{12, 1}}},
+        {"a box with a face missing", [](auto& p, auto& i) { add_box(p, i, {0, 0, 0}, glm::vec3(1), false, 2); }, {{10, 0}}},
+        {"an inside-out box", [](auto& p, auto& i) { add_box(p, i, {0, 0, 0}, glm::vec3(1), true); }, {{12, 0}}},
+        {"a box, an open quad, another box",
+         [](auto& p, auto& i) {
+             add_box(p, i, {0, 0, 0}, glm::vec3(1));
+             add_quad(p, i, {5, 0, 0});
+             add_box(p, i, {-5, 0, 0}, glm::vec3(1));
+         },
+         {{12, 1}, {2, 0}, {12, 1}}},
+        {"two boxes sharing a face (its edges meet four triangles)",
+         [](auto& p, auto& i) {
+             add_box(p, i, {0, 0, 0}, glm::vec3(1));
+             add_box(p, i, {0, 2, 0}, glm::vec3(1));
+         },
+         {{24, 0}}},
+        {"a box touching the quad at a corner only",
+         [](auto& p, auto& i) {
+             add_box(p, i, {0, 0, 0}, glm::vec3(1));
+             add_quad(p, i, {2, 1, 2});
+         },
+         {{14, 0}}},
+        {"a box with a corner not a number",
+         [nan](auto& p, auto& i) {
+             add_box(p, i, {0, 0, 0}, glm::vec3(1));
+             p[3].x = nan;
+         },
+         {{12, 0}}},
+        {"a box with a triangle folded flat",
+         [](auto& p, auto& i) {
+             add_box(p, i, {0, 0, 0}, glm::vec3(1));
+             i.insert(i.end(), {0, 0, 1});
+         },
+         {{13, 0}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<glm::vec3> pos;
+        std::vector<uint32_t> idx;
+        c.build(pos, idx);
+        const std::vector<uint8_t> got = closed_solid_triangles(pos, idx);
+        ASSERT_EQ(got.size(), idx.size() / 3) << c.what;
+        std::vector<uint8_t> want;
+        for (auto [n, flag] : c.runs) want.insert(want.end(), size_t(n), uint8_t(flag));
+        EXPECT_EQ(got, want) << c.what;
+    }
+}
+
+TEST(ClosedSolids, LargeOrBadInputIsLeftUnmarked) {
+    // A closed sphere of more triangles than a prop has: not looked at.
+    MeshRef sphere = sphere_mesh(1.0f, 2.0f, 32, 16);
+    const Surface& s = sphere->surfaces[0];
+    std::vector<uint32_t> idx = s.indices;
+    if (idx.empty())
+        for (uint32_t k = 0; k < s.positions.size(); ++k) idx.push_back(k);
+    ASSERT_GT(idx.size() / 3, kMaxSolidTriangles);
+    const std::vector<uint8_t> got = closed_solid_triangles(s.positions, idx);
+    EXPECT_EQ(std::count(got.begin(), got.end(), uint8_t(1)), 0);
+    EXPECT_TRUE(closed_solid_triangles({}, {}).empty());
+    EXPECT_EQ(closed_solid_triangles({{0, 0, 0}}, {0, 0, 0}), std::vector<uint8_t>(1, 0));
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include "platform/gl_context.h"
+#include "platform/render/gpu_cache.h"
 #include "platform/render/particles.h"
 #include "platform/render/renderer.h"
 
@@ -235,6 +236,61 @@ TEST_F(RendererGl, ShadowsOffLeavesGroundEvenlyLit) {
     auto img = draw();
     ASSERT_TRUE(img);
     EXPECT_NEAR(luma(at(img, {2.0f, 0, 0})), luma(at(img, {-3.0f, 0, 0})), 0.04f);
+}
+
+TEST_F(RendererGl, TwoSidedClosedSolidsSkipTheirBackFacesSeenFromOutsideOnly) {
+    // One surface: a box (closed) and a quad beside it (open). Its closed part is found on upload.
+    auto mesh = make_box({2, 2, 2});
+    Surface& s = mesh->surfaces[0];
+    const uint32_t b = uint32_t(s.positions.size());
+    for (glm::vec3 p : {glm::vec3(3, 0, -1), glm::vec3(3, 0, 1), glm::vec3(5, 0, 1), glm::vec3(5, 0, -1)}) {
+        s.positions.push_back(p); s.normals.push_back({0, 1, 0}); s.uvs.push_back({0, 0});
+    }
+    s.indices.insert(s.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    mesh->mark_dirty();
+    GpuCache cache;
+    const GpuMesh* g = cache.get(*mesh, 1);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->surfaces[0].closed, 36);
+    EXPECT_EQ(g->surfaces[0].count, 42);
+
+    // From outside it looks as it does single-sided; the two-sided draw is split in two.
+    auto one = grey(0.7f), two = grey(0.7f);
+    two->two_sided = true;
+    add_sun({0.3f, -1, -0.5f}, true);
+    scene.items.push_back(item(mesh.get(), one.get(), glm::mat4(1)));
+    auto img_one = draw();
+    const int64_t calls_one = RenderEnv::get().renderer->stats().draw_calls;
+    scene.items[0].override = two.get();
+    auto img_two = draw();
+    EXPECT_EQ(RenderEnv::get().renderer->stats().draw_calls, calls_one + 3);  // both shadow splits and the view
+    for (glm::vec3 p : {glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), glm::vec3(-0.5f, 0.5f, 1)})
+        EXPECT_NEAR(luma(at(img_two, p)), luma(at(img_one, p)), 0.02f);
+
+    // From inside, the box's inner faces show, not what lies beyond them.
+    auto red = std::make_shared<StandardMaterial>();
+    red->unshaded = true;
+    red->two_sided = true;
+    red->albedo = {1, 0, 0, 1};
+    scene.items[0].override = red.get();
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(0, 0, 0), glm::vec3(0, -0.3f, -1), glm::vec3(0, 1, 0)));
+    auto inside = draw();
+    EXPECT_GT(inside->get_pixel(W / 2, H / 2).r, 0.95f);
+    EXPECT_GT(inside->get_pixel(5, 5).r, 0.95f);
+}
+
+TEST_F(RendererGl, MirroredTwoSidedMeshIsLitLikeItsTwin) {
+    // Two instances of one two-sided plane under the sun, one mirrored: both face the sun.
+    auto plane = make_plane(2.0f);
+    auto m = grey(0.7f);
+    m->two_sided = true;
+    add_sun({0, -1, 0}, false);
+    scene.items.push_back(item(plane.get(), m.get(), glm::translate(glm::mat4(1), {-2, 0, 0})));
+    scene.items.push_back(item(plane.get(), m.get(), glm::scale(glm::translate(glm::mat4(1), {2, 0, 0}), {-1, 1, 1})));
+    auto img = draw();
+    const float a = luma(at(img, {-2, 0, 0})), b = luma(at(img, {2, 0, 0}));
+    EXPECT_GT(a, 0.4f);
+    EXPECT_NEAR(a, b, 0.02f);
 }
 
 TEST_F(RendererGl, AuthoredColourShowsUnchangedWhenUnshaded) {

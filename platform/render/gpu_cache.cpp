@@ -1,4 +1,5 @@
 #include "platform/render/gpu_cache.h"
+#include "platform/render/closed_solids.h"
 #include <epoxy/gl.h>
 #include <algorithm>
 #include <cmath>
@@ -81,15 +82,21 @@ ChunkGrid grid_for(const Surface& s, const std::vector<uint32_t>& idx, float pie
 
 // `overlap`: a triangle goes into every cell its box touches (a stand-in then covers the
 // whole of each cell it replaces, with no gap along the edge of a cell drawn as the original).
-void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g, const ChunkGrid& gr, bool overlap) {
+// `closed`: one flag per triangle; each piece lists its closed solids' triangles first.
+void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g, const ChunkGrid& gr, bool overlap,
+                   const std::vector<uint8_t>& closed) {
     const size_t tris = idx.size() / 3;
     const int n = gr.n;
     std::vector<std::vector<uint32_t>> bins(size_t(n * n));
+    std::vector<int> bin_closed(bins.size(), 0);
+    for (int pass = closed.empty() ? 1 : 0; pass < 2; ++pass)
     for (size_t t = 0; t < tris; ++t) {
+        if (!closed.empty() && (closed[t] != 0) != (pass == 0)) continue;
         const glm::vec3 &p0 = s.positions[idx[t * 3]], &p1 = s.positions[idx[t * 3 + 1]], &p2 = s.positions[idx[t * 3 + 2]];
         auto put = [&](int cell) {
             auto& b = bins[size_t(cell)];
             b.insert(b.end(), idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
+            if (pass == 0) bin_closed[size_t(cell)] += 3;
         };
         if (!overlap) { put(gr.cell_of((p0 + p1 + p2) / 3.0f)); continue; }
         const int lo = gr.cell_of(glm::min(p0, glm::min(p1, p2))), hi = gr.cell_of(glm::max(p0, glm::max(p1, p2)));
@@ -107,6 +114,7 @@ void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g, 
         g.cell_chunk[k] = int(g.chunks.size());
         c.first = int(idx.size());
         c.count = int(b.size());
+        c.closed = bin_closed[k];
         glm::vec3 clo(std::numeric_limits<float>::max()), chi(-std::numeric_limits<float>::max());
         for (uint32_t i : b) { clo = glm::min(clo, s.positions[i]); chi = glm::max(chi, s.positions[i]); }
         c.bounds = box_of(clo, chi);
@@ -187,10 +195,29 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out, const GpuMesh* grid_from) 
             for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint32_t(i);
             g.indexed = true;
         }
+        std::vector<uint8_t> closed;
+        if (g.indexed && !g.skinned) {
+            closed = closed_solid_triangles(s.positions, idx);
+            if (std::find(closed.begin(), closed.end(), uint8_t(1)) == closed.end()) closed.clear();
+        }
+        bool chunked = false;
         if (g.indexed && (idx.size() / 3 > kChunkTriangles || shared) && !g.skinned && any) {
             bool finite = true;
             for (const auto& p : s.positions) finite = finite && std::isfinite(p.x + p.y + p.z);
-            if (finite) chunk_indices(s, idx, g, shared ? *shared : grid_for(s, idx, mesh.piece_size), shared != nullptr);
+            if (finite) {
+                chunk_indices(s, idx, g, shared ? *shared : grid_for(s, idx, mesh.piece_size), shared != nullptr, closed);
+                chunked = true;
+            }
+        }
+        if (!chunked && !closed.empty()) {
+            // Closed solids first, each part in its own order.
+            std::vector<uint32_t> sorted;
+            sorted.reserve(idx.size());
+            for (int pass = 0; pass < 2; ++pass)
+                for (size_t t = 0; t < closed.size(); ++t)
+                    if ((closed[t] != 0) == (pass == 0)) sorted.insert(sorted.end(), idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
+            idx.swap(sorted);
+            g.closed = 3 * int(std::count(closed.begin(), closed.end(), uint8_t(1)));
         }
         g.count = g.indexed ? int(idx.size()) : int(nv / 3 * 3);
         if (nv == 0 || g.count == 0) { g.count = 0; out.surfaces.push_back(g); continue; }

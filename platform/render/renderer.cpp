@@ -187,6 +187,7 @@ struct Renderer::Impl {
         int bone_count;
         bool mirrored, two_sided, blend, additive, depth_write;
         float dist;
+        bool cull_closed = false;  // two-sided, but its closed solids drawn front faces only
     };
     std::vector<glm::mat4> instances;
 
@@ -815,8 +816,10 @@ void Renderer::Impl::draw(const Cmd& c, uint64_t vp_token, const glm::mat4* dept
     if (c.bones && p->u_bones >= 0)
         glUniformMatrix4fv(p->u_bones, std::min(c.bone_count, kMaxBones), GL_FALSE, glm::value_ptr(c.bones[0]));
 
+    // Set for two-sided draws too: which side a pixel is on (gl_FrontFacing) follows it.
+    glFrontFace(c.mirrored ? GL_CW : GL_CCW);
     if (c.two_sided) glDisable(GL_CULL_FACE);
-    else { glEnable(GL_CULL_FACE); glFrontFace(c.mirrored ? GL_CW : GL_CCW); }
+    else glEnable(GL_CULL_FACE);
     glDepthMask(c.depth_write ? GL_TRUE : GL_FALSE);
     if (c.blend) {
         glEnable(GL_BLEND);
@@ -836,9 +839,21 @@ void Renderer::Impl::draw(const Cmd& c, uint64_t vp_token, const glm::mat4* dept
         glVertexAttribDivisor(loc, 1);
     }
     if (c.surf->indexed) {
-        size_t isz = c.surf->index16 ? 2 : 4;
-        glDrawElementsInstanced(GL_TRIANGLES, c.surf->count, c.surf->index16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                reinterpret_cast<const void*>(size_t(c.surf->first) * isz), c.count);
+        const size_t isz = c.surf->index16 ? 2 : 4;
+        const GLenum type = c.surf->index16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        int first = c.surf->first, count = c.surf->count;
+        if (c.cull_closed) {
+            // The closed solids at the front of the range show only their front faces anyway.
+            const int closed = std::min(c.surf->closed, count);
+            glEnable(GL_CULL_FACE);
+            glDrawElementsInstanced(GL_TRIANGLES, closed, type, reinterpret_cast<const void*>(size_t(first) * isz), c.count);
+            glDisable(GL_CULL_FACE);
+            if (count > closed) stats.draw_calls++;
+            first += closed;
+            count -= closed;
+        }
+        if (count > 0)
+            glDrawElementsInstanced(GL_TRIANGLES, count, type, reinterpret_cast<const void*>(size_t(first) * isz), c.count);
     } else {
         glDrawArraysInstanced(GL_TRIANGLES, c.surf->first, c.surf->count, c.count);
     }
@@ -1006,9 +1021,10 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
     // ---- Build command lists: shadow splits first, then the main view; one upload.
     instances.clear();
     struct GroupKey {
-        Program* prog; const Material* mat; const GpuSurface* surf; uint32_t sig; bool mirrored;
+        Program* prog; const Material* mat; const GpuSurface* surf; uint32_t sig; bool mirrored, cull_closed;
         bool operator==(const GroupKey& o) const {
-            return prog == o.prog && mat == o.mat && surf == o.surf && sig == o.sig && mirrored == o.mirrored;
+            return prog == o.prog && mat == o.mat && surf == o.surf && sig == o.sig && mirrored == o.mirrored &&
+                   cull_closed == o.cull_closed;
         }
     };
     struct KeyHash {
@@ -1016,7 +1032,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
             size_t h = std::hash<const void*>{}(k.prog);
             h ^= std::hash<const void*>{}(k.mat) * 0x9e3779b97f4a7c15ull;
             h ^= std::hash<const void*>{}(k.surf) * 0xbf58476d1ce4e5b9ull;
-            return h ^ (size_t(k.sig) << 1) ^ size_t(k.mirrored);
+            return h ^ (size_t(k.sig) << 2) ^ size_t(k.mirrored) ^ (size_t(k.cull_closed) << 1);
         }
     };
     struct Group { GroupKey key; Cmd cmd; std::vector<std::pair<float, const Entry*>> members; };
@@ -1036,18 +1052,26 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         groups.clear();
         gindex.clear();
     };
+    const glm::vec3 eye = camera.position();
+    // The near plane's corners lie within about twice its distance of the eye at any usual fov.
+    const glm::vec3 inside_pad(2.0f * std::max(camera.near_z, 0.01f));
     auto add_to_group = [&](const Entry& e, Program* p, const Material* m, uint32_t sig, float dist, bool depth) {
         bool two = e.mat->two_sided;  // the item's own material, even when a stand-in program draws it
         Cmd c{p, m, e.surf, sig, 0, 0, nullptr, 0, e.mirrored, two, false, false, m->depth_write, dist};
+        // From inside a solid (or with the near plane cutting into it) its back faces are what
+        // shows, so a piece around the camera keeps them. The sun looks from outside everything.
+        c.cull_closed = two && e.surf->closed > 0 &&
+                        (depth || glm::any(glm::lessThan(eye, e.lo - inside_pad)) || glm::any(glm::greaterThan(eye, e.hi + inside_pad)));
         if (e.skinned) {
             c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count;
-            Group g{GroupKey{p, m, e.surf, sig, e.mirrored}, c, {{dist, &e}}};
+            Group g{GroupKey{p, m, e.surf, sig, e.mirrored, false}, c, {{dist, &e}}};
             groups.push_back(std::move(g));
             return;
         }
         // The depth pass ignores the material unless the program needs it.
         const Material* km = (depth && !p->custom && !(static_cast<const StandardMaterial*>(m)->alpha_scissor)) ? nullptr : m;
-        GroupKey k{p, km, e.surf, depth ? 0u : sig, e.mirrored && !two};
+        // One group, one winding: a two-sided draw still tells its sides apart by it.
+        GroupKey k{p, km, e.surf, depth ? 0u : sig, e.mirrored, c.cull_closed};
         auto it = gindex.find(k);
         if (it == gindex.end()) {
             gindex.emplace(k, groups.size());
@@ -1113,7 +1137,6 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         add_to_group(e, p, m, e.light_sig, e.dist, false);
     }
     flush_groups(opaque, true);
-    glm::vec3 eye = camera.position();
     std::stable_sort(trans_entries.begin(), trans_entries.end(), [&](const Entry* a, const Entry* b) {
         if (a->mat->render_priority != b->mat->render_priority) return a->mat->render_priority < b->mat->render_priority;
         return glm::distance((a->lo + a->hi) * 0.5f, eye) > glm::distance((b->lo + b->hi) * 0.5f, eye);

@@ -1,0 +1,23 @@
+#pragma once
+// Finding the closed solids in a triangle list. Seen from outside, a closed solid shows only its
+// front faces, so its back faces can be skipped even where the material draws both sides: the
+// picture is the same, and a software rasteriser is spared half of the solid's triangles.
+#include <cstdint>
+#include <vector>
+#include <glm/vec3.hpp>
+
+namespace plat {
+
+// Pieces larger than this are not looked at: the solids worth finding (boxes, posts, rocks) are
+// small, and a terrain is one huge open piece.
+constexpr size_t kMaxSolidTriangles = 256;
+
+// One flag per triangle of `idx` (triples into `pos`; the caller has checked the range): 1 where
+// the triangle belongs to a closed solid. A piece is the set of triangles joined by shared corner
+// positions; it is closed when each of its edges is met by exactly one other of its triangles,
+// running the other way, and its faces turn outward (counter-clockwise seen from outside, a
+// positive volume). Open sheets, inside-out pieces, degenerate triangles and edges shared by more
+// than two triangles leave their piece unmarked.
+std::vector<uint8_t> closed_solid_triangles(const std::vector<glm::vec3>& pos, const std::vector<uint32_t>& idx);
+
+} // namespace plat
