@@ -237,17 +237,16 @@ plat::MeshRef trunk_far_proxy(const plat::MeshBuilder& st, const std::vector<siz
 
 void vsphere_low(plat::MeshBuilder& st, const glm::vec3& center, float r, const glm::vec4& col, int rings, int seg) {
     if (rings <= 0 || seg <= 0) return;
-    auto v = [&](float p, float a) {
+    // By ring and segment, so the seam and the poles meet exactly: the sphere is closed, and
+    // the renderer may skip its back faces.
+    auto v = [&](int i, int j) {
+        if (i == 0 || i == rings) return center + glm::vec3(0.0f, i == 0 ? r : -r, 0.0f);
+        const float p = kPi * i / rings, a = kTau * (j % seg) / seg;
         return center + r * glm::vec3(std::sin(p) * std::cos(a), std::cos(p), std::sin(p) * std::sin(a));
     };
     const glm::vec4 c1 = plat::lightened(col, 0.08f), c2 = plat::lightened(col, 0.04f), c3 = plat::darkened(col, 0.06f);
-    for (int i = 0; i < rings; ++i) {
-        float p0 = kPi * i / rings, p1 = kPi * (i + 1) / rings;
-        for (int j = 0; j < seg; ++j) {
-            float a0 = kTau * j / seg, a1 = kTau * (j + 1) / seg;
-            vquad(st, v(p0, a0), v(p0, a1), v(p1, a1), v(p1, a0), col, c1, c2, c3);
-        }
-    }
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < seg; ++j) vquad(st, v(i, j), v(i, j + 1), v(i + 1, j + 1), v(i + 1, j), col, c1, c2, c3);
 }
 
 void palm2(plat::MeshBuilder& st, plat::MeshBuilder& fs, const glm::vec3& pos, float hgt, plat::Rng& rng) {

@@ -448,12 +448,18 @@ TEST(ClosedSolids, OnlyWholeOutwardSolidsAreMarked) {
              p[3].x = nan;
          },
          {{12, 0}}},
-        {"a box with a triangle folded flat",
+        {"a box with a triangle of no area (it draws nothing either way)",
          [](auto& p, auto& i) {
              add_box(p, i, {0, 0, 0}, glm::vec3(1));
              i.insert(i.end(), {0, 0, 1});
          },
-         {{13, 0}}},
+         {{13, 1}}},
+        {"a box with one corner pulled apart from its twins",
+         [](auto& p, auto& i) {
+             add_box(p, i, {0, 0, 0}, glm::vec3(1));
+             p[0].x = std::nextafter(p[0].x, 10.0f);
+         },
+         {{12, 0}}},
     };
     for (const Case& c : cases) {
         std::vector<glm::vec3> pos;

@@ -55,7 +55,7 @@ bool piece_is_closed(const std::vector<glm::vec3>& pos, const std::vector<uint32
     for (size_t k = 0; k < n; ++k) {
         const size_t t = tris[k];
         const uint32_t w[3] = {wid[idx[t * 3]], wid[idx[t * 3 + 1]], wid[idx[t * 3 + 2]]};
-        if (w[0] == w[1] || w[1] == w[2] || w[0] == w[2]) return false;
+        if (w[0] == w[1] || w[1] == w[2] || w[0] == w[2]) continue;  // draws nothing: no edges
         for (int e = 0; e < 3; ++e) {
             edges.push_back(uint64_t(w[e]) << 32 | w[(e + 1) % 3]);
             lo = glm::min(lo, glm::dvec3(pos[idx[t * 3 + size_t(e)]]));
@@ -73,6 +73,9 @@ bool piece_is_closed(const std::vector<glm::vec3>& pos, const std::vector<uint32
     double vol = 0.0;
     for (size_t k = 0; k < n; ++k) {
         const size_t t = tris[k];
+        if (wid[idx[t * 3]] == wid[idx[t * 3 + 1]] || wid[idx[t * 3 + 1]] == wid[idx[t * 3 + 2]] ||
+            wid[idx[t * 3]] == wid[idx[t * 3 + 2]])
+            continue;
         const glm::dvec3 a = glm::dvec3(pos[idx[t * 3]]) - c, b = glm::dvec3(pos[idx[t * 3 + 1]]) - c,
                          d = glm::dvec3(pos[idx[t * 3 + 2]]) - c;
         vol += glm::dot(a, glm::cross(b, d));
@@ -111,7 +114,7 @@ std::vector<uint8_t> closed_solid_triangles(const std::vector<glm::vec3>& pos, c
             if (x != kNone) { root[t] = find_root(parent, x); break; }
         if (root[t] == kNone) continue;
         if (w[0] == kNone || w[1] == kNone || w[2] == kNone) spoiled[root[t]] = 1;
-        ++size[root[t]];
+        if (w[0] != w[1] && w[1] != w[2] && w[0] != w[2]) ++size[root[t]];  // degenerate ones aside
     }
     // A closed piece has an even number of triangles and, by Euler's formula, no more than
     // half as many corners plus two; open sheets and strips have more, and are passed over.

@@ -16,8 +16,9 @@ constexpr size_t kMaxSolidTriangles = 256;
 // the triangle belongs to a closed solid. A piece is the set of triangles joined by shared corner
 // positions; it is closed when each of its edges is met by exactly one other of its triangles,
 // running the other way, and its faces turn outward (counter-clockwise seen from outside, a
-// positive volume). Open sheets, inside-out pieces, degenerate triangles and edges shared by more
-// than two triangles leave their piece unmarked.
+// positive volume). Triangles with two corners at one place draw nothing and are left out of
+// that count (a sphere's poles), but marked with their piece. Open sheets, inside-out pieces and
+// edges shared by more than two triangles leave their piece unmarked.
 std::vector<uint8_t> closed_solid_triangles(const std::vector<glm::vec3>& pos, const std::vector<uint32_t>& idx);
 
 } // namespace plat
