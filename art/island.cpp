@@ -199,9 +199,10 @@ MapRecord build_island(int seed_val) {
         return rings.crs[size_t(i)];
     };
 
-    plat::MeshBuilder st, shadows, fol, sea;
+    plat::MeshBuilder st, shadows, shadows_far, fol, sea;
     st.begin();
     shadows.begin();
+    shadows_far.begin();
     fol.begin();
     sea.begin();
 
@@ -259,6 +260,7 @@ MapRecord build_island(int seed_val) {
         hut(st, x, z, gy, w, d, h, WOOD, roof, rng, &no_shadow);
         rec.rects.push_back({plat::Rect2{{x - w / 2, z - d / 2}, {w, d}}, gy + h});
         shadow_disc(shadows, glm::vec3(x, gy, z), 0.74f * w, 0.74f * d, 0.22f, 40);
+        shadow_disc(shadows_far, glm::vec3(x, gy, z), 0.74f * w, 0.74f * d, 0.22f, 12);
         float pb = ymin - 0.3f, pt = gy + 0.06f;
         vbox(st, glm::vec3(x, (pb + pt) / 2, z), glm::vec3(w + 0.7f, pt - pb, d + 0.7f), plat::darkened(ROCK, 0.1f));
         auto* hb = root->add<plat::StaticBody3D>("");
@@ -343,6 +345,7 @@ MapRecord build_island(int seed_val) {
                          " z=" + plat::str(plat::snapped(z, 0.01)) + " h=" + plat::str(plat::snapped(h, 0.01)) +
                          " gy=" + plat::str(plat::snapped(gy, 0.01)));
         shadow_disc(shadows, glm::vec3(px, py, pz), 1.55f, 1.55f, 0.2f, 28);
+        shadow_disc(shadows_far, glm::vec3(px, py, pz), 1.55f, 1.55f, 0.2f, 8);
     }
 
     for (int i = 0; i < 20; ++i) {
@@ -391,6 +394,13 @@ MapRecord build_island(int seed_val) {
     auto* gs = add_mesh(root, shadows.commit(), shadow_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),
                         "GroundShadows");
     gs->cast_shadow = false;
+    // Each blob whole at one level or the other: the two would darken the ground twice over. Both
+    // levels have a multiple of four segments, so each blob's box is the same at both.
+    gs->mesh->piece_size = kFoliagePieceSize;
+    gs->mesh->whole_parts = true;
+    gs->mesh->far_proxy = shadows_far.commit();
+    gs->mesh->far_proxy->whole_parts = true;
+    gs->mesh->far_distance = kBlobShadowFarDistance;
     auto* fmi = add_mesh(root, fol.commit(), foliage_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "Foliage");
     fmi->mesh->shadow_proxy = std::move(frond_shadow);
     fmi->mesh->far_proxy = std::move(frond_far);

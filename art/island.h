@@ -98,6 +98,9 @@ constexpr float kSolidPieceSize = 32.0f;
 // The sea in pieces of about five cells a side: a view along the coast then skips the sea
 // behind and beside it, and the far pieces draw without the sun's shadow taps.
 constexpr float kSeaPieceSize = 120.0f;
+// Past this distance a blob shadow seen from a player's eye is a few pixels high: a stand-in with
+// under a third of its segments draws it. Its pieces are the foliage's, so they change palm by palm.
+constexpr float kBlobShadowFarDistance = 25.0f;
 // Past this distance the terrain's 2 m stand-in differs from it by about a pixel on the whole.
 constexpr float kTerrainFarDistance = 35.0f;
 // Vertices [first, second) of a plain (unindexed) builder.

@@ -7,7 +7,7 @@
 #include <set>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/render/closed_solids.h"
+#include "platform/render/mesh_topology.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/primitives.h"

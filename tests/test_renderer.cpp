@@ -770,6 +770,60 @@ TEST_F(RendererGl, FarStandInTakesOverOnlyTheDistantPieces) {
     EXPECT_EQ(prims[2], prims[0]);
 }
 
+TEST_F(RendererGl, BlendedStandInDrawsEachPartAtOneLevelOnly) {
+    // Half-clear white tiles over black, 3 m wide on a 4 m grid: 2 x 2 quads each, or one quad
+    // each in the stand-in. Where near pieces meet far ones, no tile gets both layers.
+    auto tiles = [](int split) {
+        auto m = std::make_shared<Mesh>();
+        Surface s;
+        for (int i = 0; i < 50; ++i)
+            for (int j = 0; j < 50; ++j) {
+                const float x0 = -100.0f + 4.0f * float(i) + 0.5f, z0 = -100.0f + 4.0f * float(j) + 0.5f, q = 3.0f / float(split);
+                for (int a = 0; a < split; ++a)
+                    for (int b = 0; b < split; ++b) {
+                        const uint32_t k = uint32_t(s.positions.size());
+                        const float x = x0 + q * float(a), z = z0 + q * float(b);
+                        s.positions.insert(s.positions.end(), {{x, 0, z}, {x, 0, z + q}, {x + q, 0, z + q}, {x + q, 0, z}});
+                        s.indices.insert(s.indices.end(), {k, k + 1, k + 2, k, k + 2, k + 3});
+                    }
+            }
+        s.normals.assign(s.positions.size(), glm::vec3(0, 1, 0));
+        m->surfaces.push_back(std::move(s));
+        m->piece_size = 16.0f;
+        m->whole_parts = true;
+        m->mark_dirty();
+        return m;
+    };
+    auto fine = tiles(2), coarse = tiles(1);
+    auto half = std::make_shared<StandardMaterial>();
+    half->unshaded = true;
+    half->albedo = {1, 1, 1, 0.5f};
+    half->blend = BlendMode::Alpha;
+    half->depth_write = false;
+    fine->far_proxy = coarse;
+    fine->far_distance = 30.0f;
+    scene.env.background = {0, 0, 0, 1};
+    scene.items.push_back(item(fine.get(), half.get(), glm::mat4(1)));
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(-95, 3, -95), glm::vec3(-85, 0, -85), glm::vec3(0, 1, 0)));
+    auto img = draw();
+    EXPECT_LT(RenderEnv::get().renderer->stats().primitives, 20000 / 2);  // the stand-in took over
+    const float one = at(img, {-90, 0, -90}).r;  // tile centres
+    EXPECT_GT(one, 0.3f);
+    EXPECT_NEAR(at(img, {-42, 0, -42}).r, one, 0.02f);
+    int doubled = 0, covered = 0;
+    for (float d = 8.0f; d < 120.0f; d += 0.25f)
+        for (float side = -12.0f; side <= 12.0f; side += 0.75f) {
+            glm::vec3 p{-95 + (d + side) * 0.7071f, 0, -95 + (d - side) * 0.7071f};
+            glm::vec2 px = cam.project(p, {float(W), float(H)});
+            if (px.x < 0 || px.y < 0 || px.x >= W || px.y >= H) continue;
+            const float r = img->get_pixel(int(px.x), int(px.y)).r;
+            doubled += r > one + 0.05f;
+            covered += r > 0.3f;
+        }
+    EXPECT_GT(covered, 100);
+    EXPECT_EQ(doubled, 0);
+}
+
 TEST_F(RendererGl, StandInsChainByDistance) {
     auto fine = grid_mesh(200, 200.0f), mid = grid_mesh(40, 200.0f), coarse = grid_mesh(10, 200.0f);
     const glm::vec4 colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}};

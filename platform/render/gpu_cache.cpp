@@ -1,5 +1,5 @@
 #include "platform/render/gpu_cache.h"
-#include "platform/render/closed_solids.h"
+#include "platform/render/mesh_topology.h"
 #include <epoxy/gl.h>
 #include <algorithm>
 #include <cmath>
@@ -83,10 +83,25 @@ ChunkGrid grid_for(const Surface& s, const std::vector<uint32_t>& idx, float pie
 // `overlap`: a triangle goes into every cell its box touches (a stand-in then covers the
 // whole of each cell it replaces, with no gap along the edge of a cell drawn as the original).
 // `closed`: one flag per triangle; each piece lists its closed solids' triangles first.
+// `whole`: each connected part goes into the cell of its box's centre, overlap or not.
 void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g, const ChunkGrid& gr, bool overlap,
-                   const std::vector<uint8_t>& closed) {
+                   const std::vector<uint8_t>& closed, bool whole) {
     const size_t tris = idx.size() / 3;
     const int n = gr.n;
+    std::vector<int> part_cell;
+    if (whole) {
+        const std::vector<uint32_t> part = connected_pieces(s.positions, idx);
+        std::vector<glm::vec3> lo(s.positions.size(), glm::vec3(std::numeric_limits<float>::max())),
+            hi(s.positions.size(), glm::vec3(-std::numeric_limits<float>::max()));
+        for (size_t t = 0; t < tris; ++t)
+            for (int k = 0; k < 3 && part[t] < lo.size(); ++k) {
+                lo[part[t]] = glm::min(lo[part[t]], s.positions[idx[t * 3 + size_t(k)]]);
+                hi[part[t]] = glm::max(hi[part[t]], s.positions[idx[t * 3 + size_t(k)]]);
+            }
+        part_cell.assign(tris, -1);
+        for (size_t t = 0; t < tris; ++t)
+            if (part[t] < lo.size()) part_cell[t] = gr.cell_of((lo[part[t]] + hi[part[t]]) * 0.5f);
+    }
     std::vector<std::vector<uint32_t>> bins(size_t(n * n));
     std::vector<int> bin_closed(bins.size(), 0);
     for (int pass = closed.empty() ? 1 : 0; pass < 2; ++pass)
@@ -98,6 +113,7 @@ void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g, 
             b.insert(b.end(), idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
             if (pass == 0) bin_closed[size_t(cell)] += 3;
         };
+        if (!part_cell.empty() && part_cell[t] >= 0) { put(part_cell[t]); continue; }
         if (!overlap) { put(gr.cell_of((p0 + p1 + p2) / 3.0f)); continue; }
         const int lo = gr.cell_of(glm::min(p0, glm::min(p1, p2))), hi = gr.cell_of(glm::max(p0, glm::max(p1, p2)));
         for (int i = lo / n; i <= hi / n; ++i)
@@ -205,7 +221,8 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out, const GpuMesh* grid_from) 
             bool finite = true;
             for (const auto& p : s.positions) finite = finite && std::isfinite(p.x + p.y + p.z);
             if (finite) {
-                chunk_indices(s, idx, g, shared ? *shared : grid_for(s, idx, mesh.piece_size), shared != nullptr, closed);
+                chunk_indices(s, idx, g, shared ? *shared : grid_for(s, idx, mesh.piece_size), shared != nullptr, closed,
+                              mesh.whole_parts);
                 chunked = true;
             }
         }

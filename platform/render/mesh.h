@@ -53,6 +53,10 @@ public:
     // may carry a coarser one of its own for a greater distance (four levels at most).
     std::shared_ptr<Mesh> far_proxy;
     float far_distance = 0.0f;
+    // Set on a blended mesh and on its stand-ins alike: each connected part (a blob shadow) goes
+    // whole into the piece holding the centre of its box, so a part is drawn at one level or
+    // the other, never both over each other. The parts' boxes must agree from level to level.
+    bool whole_parts = false;
     // Big surfaces are drawn in pieces on a grid; > 0 asks for cells about this many metres
     // wide (scattered props: culling and stand-ins per piece), else about 1000 triangles each.
     float piece_size = 0.0f;

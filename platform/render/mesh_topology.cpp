@@ -1,4 +1,4 @@
-#include "platform/render/closed_solids.h"
+#include "platform/render/mesh_topology.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,14 +87,12 @@ bool piece_is_closed(const std::vector<glm::vec3>& pos, const std::vector<uint32
 
 } // namespace
 
-std::vector<uint8_t> closed_solid_triangles(const std::vector<glm::vec3>& pos, const std::vector<uint32_t>& idx) {
+std::vector<uint32_t> connected_pieces(const std::vector<glm::vec3>& pos, const std::vector<uint32_t>& idx,
+                                       std::vector<uint32_t>* welded) {
     const size_t tris = idx.size() / 3;
-    std::vector<uint8_t> mark(tris, 0);
-    if (tris < 4) return mark;
     uint32_t nw = 0;
-    const std::vector<uint32_t> wid = weld(pos, nw);
-
-    // Pieces: corners joined through the triangles that share them.
+    std::vector<uint32_t> wid = weld(pos, nw);
+    // Corners joined through the triangles that share them.
     std::vector<uint32_t> parent(nw);
     std::iota(parent.begin(), parent.end(), 0u);
     for (size_t t = 0; t < tris; ++t) {
@@ -105,21 +103,41 @@ std::vector<uint8_t> closed_solid_triangles(const std::vector<glm::vec3>& pos, c
             if (ra != ro) parent[ro] = ra;
         }
     }
-    // A triangle with a non-finite corner spoils its piece.
-    std::vector<uint32_t> root(tris, kNone), size(nw, 0);
-    std::vector<uint8_t> spoiled(nw, 0);
+    std::vector<uint32_t> piece(tris, kNone);
     for (size_t t = 0; t < tris; ++t) {
-        const uint32_t w[3] = {wid[idx[t * 3]], wid[idx[t * 3 + 1]], wid[idx[t * 3 + 2]]};
-        for (uint32_t x : w)
-            if (x != kNone) { root[t] = find_root(parent, x); break; }
-        if (root[t] == kNone) continue;
-        if (w[0] == kNone || w[1] == kNone || w[2] == kNone) spoiled[root[t]] = 1;
-        if (w[0] != w[1] && w[1] != w[2] && w[0] != w[2]) ++size[root[t]];  // degenerate ones aside
+        const uint32_t a = wid[idx[t * 3]], b = wid[idx[t * 3 + 1]], c = wid[idx[t * 3 + 2]];
+        if (a != kNone && b != kNone && c != kNone) piece[t] = find_root(parent, a);
     }
+    if (welded) *welded = std::move(wid);
+    return piece;
+}
+
+std::vector<uint8_t> closed_solid_triangles(const std::vector<glm::vec3>& pos, const std::vector<uint32_t>& idx) {
+    const size_t tris = idx.size() / 3;
+    std::vector<uint8_t> mark(tris, 0);
+    if (tris < 4) return mark;
+    std::vector<uint32_t> wid;
+    const std::vector<uint32_t> root = connected_pieces(pos, idx, &wid);
+    // Per piece: its drawn triangles and its corners (ids are welded corner ids, below the
+    // vertex count). A triangle with a non-finite corner spoils the pieces it touches.
+    const size_t nw = pos.size();
+    std::vector<uint32_t> size(nw, 0), corners(nw, 0), piece_of(nw, kNone);
+    for (size_t t = 0; t < tris; ++t) {
+        if (root[t] == kNone) continue;
+        const uint32_t w[3] = {wid[idx[t * 3]], wid[idx[t * 3 + 1]], wid[idx[t * 3 + 2]]};
+        if (w[0] != w[1] && w[1] != w[2] && w[0] != w[2]) ++size[root[t]];  // degenerate ones aside
+        for (uint32_t x : w)
+            if (piece_of[x] == kNone) { piece_of[x] = root[t]; ++corners[root[t]]; }
+    }
+    std::vector<uint8_t> spoiled(nw, 0);
+    for (size_t t = 0; t < tris; ++t)
+        if (root[t] == kNone)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t x = wid[idx[t * 3 + size_t(k)]];
+                if (x != kNone && piece_of[x] != kNone) spoiled[piece_of[x]] = 1;
+            }
     // A closed piece has an even number of triangles and, by Euler's formula, no more than
     // half as many corners plus two; open sheets and strips have more, and are passed over.
-    std::vector<uint32_t> corners(nw, 0);
-    for (uint32_t w = 0; w < nw; ++w) ++corners[find_root(parent, w)];
     auto may_close = [&](uint32_t r) {
         const uint32_t n = size[r];
         return !spoiled[r] && n >= 4 && n <= kMaxSolidTriangles && n % 2 == 0 && corners[r] <= n / 2 + 2;
