@@ -18,7 +18,10 @@ if [[ "${NO_SANITIZE:-0}" != "1" ]]; then
   cmake --build build-asan -j "${JOBS}"
   # The system GL driver leaks on purpose at exit; our own leaks are never suppressed.
   export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+  # The leak check's record of the thread-local blocks of libraries opened at run time (the GL
+  # driver) can come out garbled, and the check then crashes at exit. Our code is not among
+  # them: its own thread-local data is still scanned.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --test-dir build-asan --output-on-failure -j "${JOBS}"
 fi
