@@ -1053,8 +1053,11 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         gindex.clear();
     };
     const glm::vec3 eye = camera.position();
-    // The near plane's corners lie within about twice its distance of the eye at any usual fov.
-    const glm::vec3 inside_pad(2.0f * std::max(camera.near_z, 0.01f));
+    // How far the near plane's corners lie from the eye.
+    const float near_ty = std::tan(glm::radians(glm::clamp(camera.fov_y_deg, 1.0f, 179.0f)) * 0.5f);
+    const float near_aspect = vp.y > 0.0f ? vp.x / vp.y : 1.0f;
+    const glm::vec3 inside_pad(1.01f * std::max(camera.near_z, 0.01f) *
+                               std::sqrt(1.0f + near_ty * near_ty * (1.0f + near_aspect * near_aspect)));
     auto add_to_group = [&](const Entry& e, Program* p, const Material* m, uint32_t sig, float dist, bool depth) {
         bool two = e.mat->two_sided;  // the item's own material, even when a stand-in program draws it
         Cmd c{p, m, e.surf, sig, 0, 0, nullptr, 0, e.mirrored, two, false, false, m->depth_write, dist};
