@@ -279,6 +279,23 @@ TEST_F(RendererGl, TwoSidedClosedSolidsSkipTheirBackFacesSeenFromOutsideOnly) {
     EXPECT_GT(inside->get_pixel(5, 5).r, 0.95f);
 }
 
+TEST_F(RendererGl, ClosedSolidWithHolesKeepsItsBackFaces) {
+    // Stripes of the box's front faces are discarded: through them its red inner faces show.
+    auto box = make_box({2, 2, 2});
+    auto m = custom(
+        "void surface(inout SurfaceIn s, inout SurfaceOut o) {\n"
+        "    if (s.front_facing && fract(s.world_pos.x * 2.0) < 0.5) discard;\n"
+        "    o.albedo = s.front_facing ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);\n"
+        "}\n");
+    m->two_sided = true;
+    scene.items.push_back(item(box.get(), m.get(), glm::mat4(1)));
+    auto img = draw();
+    const glm::vec4 hole = at(img, {0.1f, 1.0f, 0.0f}), solid = at(img, {0.35f, 1.0f, 0.0f});
+    EXPECT_GT(hole.r, 0.9f);
+    EXPECT_LT(hole.g, 0.1f);
+    EXPECT_GT(solid.g, 0.9f);
+}
+
 TEST_F(RendererGl, MirroredTwoSidedMeshIsLitLikeItsTwin) {
     // Two instances of one two-sided plane under the sun, one mirrored: both face the sun.
     auto plane = make_plane(2.0f);

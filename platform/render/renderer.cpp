@@ -1063,7 +1063,9 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         Cmd c{p, m, e.surf, sig, 0, 0, nullptr, 0, e.mirrored, two, false, false, m->depth_write, dist};
         // From inside a solid (or with the near plane cutting into it) its back faces are what
         // shows, so a piece around the camera keeps them. The sun looks from outside everything.
-        c.cull_closed = two && e.surf->closed > 0 &&
+        // Through a material's holes the back faces show too.
+        const bool holes = m->is_standard() ? static_cast<const StandardMaterial*>(m)->alpha_scissor : p->may_discard;
+        c.cull_closed = two && e.surf->closed > 0 && !holes &&
                         (depth || glm::any(glm::lessThan(eye, e.lo - inside_pad)) || glm::any(glm::greaterThan(eye, e.hi + inside_pad)));
         if (e.skinned) {
             c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count;
