@@ -80,38 +80,53 @@ ChunkGrid grid_for(const Surface& s, const std::vector<uint32_t>& idx, float pie
     return gr;
 }
 
+// Moves the triangles of closed solids to the front, each part in its own order; returns how
+// many there are.
+size_t closed_solids_first(const Surface& s, std::vector<uint32_t>& idx) {
+    const std::vector<uint8_t> closed = closed_solid_triangles(s.positions, idx);
+    const size_t n = size_t(std::count(closed.begin(), closed.end(), uint8_t(1)));
+    if (n == 0) return 0;
+    std::vector<uint32_t> sorted;
+    sorted.reserve(idx.size());
+    for (uint8_t want : {uint8_t(1), uint8_t(0)})
+        for (size_t t = 0; t < closed.size(); ++t)
+            if (closed[t] == want) sorted.insert(sorted.end(), idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
+    idx.swap(sorted);
+    return n;
+}
+
 // `overlap`: a triangle goes into every cell its box touches (a stand-in then covers the
 // whole of each cell it replaces, with no gap along the edge of a cell drawn as the original).
-// `closed`: one flag per triangle; each piece lists its closed solids' triangles first.
-// `whole`: each connected part goes into the cell of its box's centre, overlap or not.
+// `closed_tris`: the leading triangles that belong to closed solids; each piece lists them
+// first too. `whole`: each connected part goes into the cell of its box's centre, overlap or not.
 void chunk_indices(const Surface& s, std::vector<uint32_t>& idx, GpuSurface& g, const ChunkGrid& gr, bool overlap,
-                   const std::vector<uint8_t>& closed, bool whole) {
+                   size_t closed_tris, bool whole) {
     const size_t tris = idx.size() / 3;
     const int n = gr.n;
     std::vector<int> part_cell;
     if (whole) {
+        // Each part's box (ids are below the vertex count), then the cell of its centre.
         const std::vector<uint32_t> part = connected_pieces(s.positions, idx);
-        std::vector<glm::vec3> lo(s.positions.size(), glm::vec3(std::numeric_limits<float>::max())),
-            hi(s.positions.size(), glm::vec3(-std::numeric_limits<float>::max()));
+        struct Box { glm::vec3 lo{std::numeric_limits<float>::max()}, hi{-std::numeric_limits<float>::max()}; };
+        std::vector<Box> box(s.positions.size());
         for (size_t t = 0; t < tris; ++t)
-            for (int k = 0; k < 3 && part[t] < lo.size(); ++k) {
-                lo[part[t]] = glm::min(lo[part[t]], s.positions[idx[t * 3 + size_t(k)]]);
-                hi[part[t]] = glm::max(hi[part[t]], s.positions[idx[t * 3 + size_t(k)]]);
+            for (size_t k = 0; k < 3 && part[t] < box.size(); ++k) {
+                Box& b = box[part[t]];
+                b.lo = glm::min(b.lo, s.positions[idx[t * 3 + k]]);
+                b.hi = glm::max(b.hi, s.positions[idx[t * 3 + k]]);
             }
         part_cell.assign(tris, -1);
         for (size_t t = 0; t < tris; ++t)
-            if (part[t] < lo.size()) part_cell[t] = gr.cell_of((lo[part[t]] + hi[part[t]]) * 0.5f);
+            if (part[t] < box.size()) part_cell[t] = gr.cell_of((box[part[t]].lo + box[part[t]].hi) * 0.5f);
     }
     std::vector<std::vector<uint32_t>> bins(size_t(n * n));
     std::vector<int> bin_closed(bins.size(), 0);
-    for (int pass = closed.empty() ? 1 : 0; pass < 2; ++pass)
     for (size_t t = 0; t < tris; ++t) {
-        if (!closed.empty() && (closed[t] != 0) != (pass == 0)) continue;
         const glm::vec3 &p0 = s.positions[idx[t * 3]], &p1 = s.positions[idx[t * 3 + 1]], &p2 = s.positions[idx[t * 3 + 2]];
         auto put = [&](int cell) {
             auto& b = bins[size_t(cell)];
             b.insert(b.end(), idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
-            if (pass == 0) bin_closed[size_t(cell)] += 3;
+            if (t < closed_tris) bin_closed[size_t(cell)] += 3;
         };
         if (!part_cell.empty() && part_cell[t] >= 0) { put(part_cell[t]); continue; }
         if (!overlap) { put(gr.cell_of((p0 + p1 + p2) / 3.0f)); continue; }
@@ -211,31 +226,15 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out, const GpuMesh* grid_from) 
             for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint32_t(i);
             g.indexed = true;
         }
-        std::vector<uint8_t> closed;
-        if (g.indexed && !g.skinned) {
-            closed = closed_solid_triangles(s.positions, idx);
-            if (std::find(closed.begin(), closed.end(), uint8_t(1)) == closed.end()) closed.clear();
-        }
-        bool chunked = false;
+        const size_t closed_tris = g.indexed && !g.skinned ? closed_solids_first(s, idx) : 0;
         if (g.indexed && (idx.size() / 3 > kChunkTriangles || shared) && !g.skinned && any) {
             bool finite = true;
             for (const auto& p : s.positions) finite = finite && std::isfinite(p.x + p.y + p.z);
-            if (finite) {
-                chunk_indices(s, idx, g, shared ? *shared : grid_for(s, idx, mesh.piece_size), shared != nullptr, closed,
-                              mesh.whole_parts);
-                chunked = true;
-            }
+            if (finite)
+                chunk_indices(s, idx, g, shared ? *shared : grid_for(s, idx, mesh.piece_size), shared != nullptr,
+                              closed_tris, mesh.whole_parts);
         }
-        if (!chunked && !closed.empty()) {
-            // Closed solids first, each part in its own order.
-            std::vector<uint32_t> sorted;
-            sorted.reserve(idx.size());
-            for (int pass = 0; pass < 2; ++pass)
-                for (size_t t = 0; t < closed.size(); ++t)
-                    if ((closed[t] != 0) == (pass == 0)) sorted.insert(sorted.end(), idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
-            idx.swap(sorted);
-            g.closed = 3 * int(std::count(closed.begin(), closed.end(), uint8_t(1)));
-        }
+        if (g.chunks.empty()) g.closed = 3 * int(closed_tris);  // else each piece counts its own
         g.count = g.indexed ? int(idx.size()) : int(nv / 3 * 3);
         if (nv == 0 || g.count == 0) { g.count = 0; out.surfaces.push_back(g); continue; }
 

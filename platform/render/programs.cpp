@@ -701,7 +701,6 @@ Program* ProgramCache::custom_uncached(const ShaderProgramSource& src, uint32_t 
     std::string fs = head + kCommon + kFragHead + "#line 1 1\n" + code + "\n#line 1 3\n" + kFragMain;
     std::string label = src.name.empty() ? std::string("custom") : src.name;
     Program* p = build(key, vs, fs, label, true);
-    p->may_discard = code.find("discard") != std::string::npos;
     return p->ok ? p : nullptr;
 }
 

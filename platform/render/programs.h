@@ -36,7 +36,6 @@ struct Program {
     unsigned id = 0;
     bool ok = false;
     bool custom = false;
-    bool may_discard = false;  // its surface code can discard: what lies behind shows through
     std::string label;
     // Common uniform locations (-1 when absent).
     int u_sun = -1, u_nlights = -1, u_light_idx = -1, u_albedo = -1, u_mat = -1, u_emission = -1;

@@ -99,6 +99,12 @@ StandardMaterial& fallback_material() {
 
 bool has_discard(const ShaderProgramSource& s) { return s.code.find("discard") != std::string::npos; }
 
+bool cuts_holes(const Material& m) {
+    if (m.is_standard()) return static_cast<const StandardMaterial&>(m).alpha_scissor;
+    const auto& c = static_cast<const ShaderMaterial&>(m);
+    return c.shader && has_discard(*c.shader);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -1064,9 +1070,9 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         // From inside a solid (or with the near plane cutting into it) its back faces are what
         // shows, so a piece around the camera keeps them. The sun looks from outside everything.
         // Through a material's holes the back faces show too.
-        const bool holes = m->is_standard() ? static_cast<const StandardMaterial*>(m)->alpha_scissor : p->may_discard;
-        c.cull_closed = two && e.surf->closed > 0 && !holes &&
-                        (depth || glm::any(glm::lessThan(eye, e.lo - inside_pad)) || glm::any(glm::greaterThan(eye, e.hi + inside_pad)));
+        c.cull_closed = two && e.surf->closed > 0 &&
+                        (depth || glm::any(glm::lessThan(eye, e.lo - inside_pad)) || glm::any(glm::greaterThan(eye, e.hi + inside_pad))) &&
+                        !cuts_holes(*m);
         if (e.skinned) {
             c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count;
             Group g{GroupKey{p, m, e.surf, sig, e.mirrored, false}, c, {{dist, &e}}};
