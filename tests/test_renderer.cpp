@@ -202,6 +202,13 @@ TEST_F(RendererGl, ShadowSplitsTakeOnlyCastersThatShadeWhatIsSeen) {
     img = draw();
     EXPECT_EQ(RenderEnv::get().renderer->stats().primitives, ground_only);
     EXPECT_NEAR(luma(at(img, {-4, 0, -8})), luma(at(img, {4, 0, -8})), 0.04f);
+
+    // Off to the right, inside the split's square, its shadow falls farther right, away from
+    // everything seen.
+    scene.items.back().world = glm::translate(glm::mat4(1), {14, 6, -8});
+    img = draw();
+    EXPECT_EQ(RenderEnv::get().renderer->stats().primitives, ground_only);
+    EXPECT_NEAR(luma(at(img, {-4, 0, -8})), luma(at(img, {4, 0, -8})), 0.04f);
 }
 
 TEST_F(RendererGl, ReceiverReachingPastTheShadowsKeepsThemWhereTheyReach) {

@@ -161,8 +161,10 @@ struct Renderer::Impl {
     glm::mat4 light_view{1.0f};
     // lo/hi: the split's cube in sun space. Receivers the split can be asked about (its slice
     // of the view, and the band before it when splits blend) lie over recv_lo..recv_hi in x, y:
-    // a caster elsewhere shades none of them, and the split draws only that rectangle.
-    struct SplitBox { glm::vec3 lo, hi; glm::vec2 recv_lo, recv_hi; } split_box[4];
+    // a caster elsewhere shades none of them, and the split draws only that rectangle. The
+    // same slice as six world planes (normals inward, grown by the lookup's reach) also drops
+    // the casters in the rectangle whose shadow falls beside the view.
+    struct SplitBox { glm::vec3 lo, hi; glm::vec2 recv_lo, recv_hi; glm::vec4 slice[6]; } split_box[4];
 
     enum : uint8_t { kBoth = 0, kViewOnly = 1, kShadowOnly = 2 };
     struct Entry {
@@ -481,6 +483,16 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
             const float pad = (4.0f + nb) * texel;
             split_box[i].recv_lo = glm::max(lo - pad, glm::vec2(split_box[i].lo));
             split_box[i].recv_hi = glm::min(hi + pad, glm::vec2(split_box[i].hi));
+            const glm::vec3 mid = cpos + fwd * (0.5f * (from + fa));
+            const glm::vec3 normals[6] = {fwd, -fwd,
+                                          glm::cross(upv, fwd + right * tan_x), glm::cross(fwd - right * tan_x, upv),
+                                          glm::cross(fwd + upv * ty, right), glm::cross(right, fwd - upv * ty)};
+            const glm::vec3 points[6] = {cpos + fwd * from, cpos + fwd * fa, cpos, cpos, cpos, cpos};
+            for (int k = 0; k < 6; ++k) {
+                glm::vec3 nk = glm::normalize(normals[k]);
+                if (glm::dot(nk, mid - points[k]) < 0.0f) nk = -nk;
+                split_box[i].slice[k] = glm::vec4(nk, pad - glm::dot(nk, points[k]));
+            }
         }
         // Sun space -> this split's tile of the atlas, as scale and offset per axis.
         float tx = float(i % 2), ty2 = float(i / 2);
@@ -1111,6 +1123,14 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
                 glm::vec3 lo = lc - le, hi = lc + le;
                 if (hi.x < sb.recv_lo.x || lo.x > sb.recv_hi.x || hi.y < sb.recv_lo.y || lo.y > sb.recv_hi.y) continue;
                 if (hi.z < sb.lo.z) continue;  // entirely beyond the receivers
+                // Outside one of the slice's planes, and the sun's rays lead it no nearer.
+                bool beside = false;
+                for (const glm::vec4& pl : sb.slice) {
+                    const glm::vec3 pn(pl);
+                    const float reach = glm::dot(pn, c) + pl.w + std::fabs(pn.x) * ex.x + std::fabs(pn.y) * ex.y + std::fabs(pn.z) * ex.z;
+                    if (reach < 0.0f && glm::dot(pn, light_dir) <= 0.0f) { beside = true; break; }
+                }
+                if (beside) continue;
                 if (!e.depth_done) {
                     e.depth_mat = e.mat;
                     e.depth_prog = program_for(e.depth_mat, e, true);
