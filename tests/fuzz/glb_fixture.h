@@ -39,7 +39,8 @@ inline std::vector<uint8_t> pack(const std::string& json_text, const std::vector
     auto put = [](std::vector<uint8_t>& o, uint32_t v) { for (int k = 0; k < 4; ++k) o.push_back(uint8_t(v >> (8 * k))); };
     std::vector<uint8_t> out;
     uint32_t total = uint32_t(12 + 8 + j.size() + (b.empty() ? 0 : 8 + b.size()));
-    out.insert(out.end(), {'g', 'l', 'T', 'F'});
+    out.reserve(total);
+    put(out, 0x46546C67u);  // "glTF"
     put(out, 2); put(out, total);
     put(out, uint32_t(j.size())); put(out, 0x4E4F534Au);
     out.insert(out.end(), j.begin(), j.end());
