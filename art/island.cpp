@@ -79,6 +79,7 @@ const plat::Surface& terrain_surface() {
             }
         });
         s.name = "terrain";
+        s.height_field = true;
         return s;
     }();
     return surf;
@@ -121,6 +122,7 @@ const plat::Surface& terrain_far_surface() {
                 s.indices.insert(s.indices.end(), {v00, v01, v10, v10, v01, v11});
             }
         s.name = "terrain_far";
+        s.height_field = true;
         return s;
     }();
     return surf;

@@ -286,6 +286,68 @@ TEST_F(RendererGl, TwoSidedClosedSolidsSkipTheirBackFacesSeenFromOutsideOnly) {
     EXPECT_GT(inside->get_pixel(5, 5).r, 0.95f);
 }
 
+TEST_F(RendererGl, HeightFieldSkipsItsBackFacesWhereverTheEyeIs) {
+    // A ridge 8 m square, rising to 2 m along x = 0, its cells facing up as terrain does.
+    auto ridge = [](bool height_field) {
+        auto m = std::make_shared<Mesh>();
+        Surface s;
+        for (int iz = 0; iz <= 8; ++iz)
+            for (int ix = 0; ix <= 8; ++ix) {
+                s.positions.push_back({float(ix - 4), 2.0f - 0.5f * std::fabs(float(ix - 4)), float(iz - 4)});
+                s.normals.push_back({0, 1, 0});
+                s.uvs.push_back({0, 0});
+            }
+        for (uint32_t iz = 0; iz < 8; ++iz)
+            for (uint32_t ix = 0; ix < 8; ++ix) {
+                const uint32_t v00 = iz * 9 + ix, v10 = v00 + 1, v01 = v00 + 9, v11 = v01 + 1;
+                s.indices.insert(s.indices.end(), {v00, v01, v10, v10, v01, v11});
+            }
+        s.height_field = height_field;
+        m->surfaces.push_back(std::move(s));
+        m->mark_dirty();
+        return m;
+    };
+    auto field = ridge(true), plain = ridge(false);
+    GpuCache cache;
+    const GpuMesh* g = cache.get(*field, 1);
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(g->surfaces[0].height_field);
+    EXPECT_EQ(g->surfaces[0].closed, g->surfaces[0].count);
+
+    // Front faces blue, back faces red: from above they look as the unmarked twin does, with
+    // the eye inside the field's box, below the ridge's top.
+    auto m = custom("void surface(inout SurfaceIn s, inout SurfaceOut o) {\n"
+                    "    o.albedo = s.front_facing ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0);\n"
+                    "}\n");
+    m->two_sided = true;
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(-3.5f, 1.4f, 3.5f), glm::vec3(2, 0.5f, -2), glm::vec3(0, 1, 0)));
+    scene.items.push_back(item(plain.get(), m.get(), glm::mat4(1)));
+    auto img_plain = draw();
+    scene.items[0].mesh = field.get();
+    auto img_field = draw();
+    ASSERT_TRUE(img_plain && img_field);
+    int blue = 0, differ = 0;
+    for (int y = 0; y < H; y += 4)
+        for (int x = 0; x < W; x += 4) {
+            const glm::vec4 a = img_plain->get_pixel(x, y), b = img_field->get_pixel(x, y);
+            blue += b.b > 0.9f && b.r < 0.1f;
+            differ += glm::length(glm::vec3(a - b)) > 0.02f;
+        }
+    EXPECT_GT(blue, 500);
+    EXPECT_EQ(differ, 0);
+
+    // From just under it, still inside its box, the unmarked twin shows its red underside; the
+    // height field shows nothing there.
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(-3.0f, 0.3f, 0), glm::vec3(-1.5f, 3, 0), glm::vec3(0, 0, -1)));
+    auto below_field = draw();
+    scene.items[0].mesh = plain.get();
+    auto below_plain = draw();
+    EXPECT_GT(below_plain->get_pixel(W / 2, H / 2).r, 0.9f);
+    const glm::vec4 sky = below_field->get_pixel(W / 2, H / 2);
+    EXPECT_NEAR(sky.b, scene.env.background.b, 0.05f);
+    EXPECT_LT(sky.r, 0.5f);
+}
+
 TEST_F(RendererGl, ClosedSolidWithHolesKeepsItsBackFaces) {
     // Stripes of the box's front faces are discarded: through them its red inner faces show.
     auto box = make_box({2, 2, 2});

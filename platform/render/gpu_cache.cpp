@@ -226,7 +226,8 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out, const GpuMesh* grid_from) 
             for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint32_t(i);
             g.indexed = true;
         }
-        const size_t closed_tris = g.indexed && !g.skinned ? closed_solids_first(s, idx) : 0;
+        const size_t closed_tris =
+            g.indexed && !g.skinned ? (s.height_field ? idx.size() / 3 : closed_solids_first(s, idx)) : 0;
         if (g.indexed && (idx.size() / 3 > kChunkTriangles || shared) && !g.skinned && any) {
             bool finite = true;
             for (const auto& p : s.positions) finite = finite && std::isfinite(p.x + p.y + p.z);
@@ -235,6 +236,8 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out, const GpuMesh* grid_from) 
                               closed_tris, mesh.whole_parts);
         }
         if (g.chunks.empty()) g.closed = 3 * int(closed_tris);  // else each piece counts its own
+        g.height_field = s.height_field;
+        for (GpuSurface& c : g.chunks) c.height_field = s.height_field;
         g.count = g.indexed ? int(idx.size()) : int(nv / 3 * 3);
         if (nv == 0 || g.count == 0) { g.count = 0; out.surfaces.push_back(g); continue; }
 

@@ -27,9 +27,11 @@ struct GpuSurface {
     int first = 0;               // first index (or vertex) to draw
     int count = 0;               // vertices to draw (index count when indexed)
     int vertex_count = 0;
-    // The first `closed` of those indices are closed solids' triangles: their back faces are
-    // never seen from outside, so they are skipped even under a two-sided material.
+    // The first `closed` of those indices are closed solids' (or a height field's) triangles:
+    // their back faces are never seen from outside, so they are skipped even under a
+    // two-sided material.
     int closed = 0;
+    bool height_field = false;   // those triangles are a height field's: hidden from any eye
     bool indexed = false;
     bool index16 = false;
     bool skinned = false;        // has bone indices and weights

@@ -34,6 +34,9 @@ struct Surface {
     MaterialRef material;             // may be null
     std::string name;
     bool cast_shadow = true;          // false: drawn in view only (terrain that shadows nothing)
+    // A height field facing up, never seen from below: like a closed solid's, its back faces
+    // are hidden behind its front faces from any eye above it, so they can be skipped.
+    bool height_field = false;
 
     size_t vertex_count() const { return positions.size(); }
     size_t face_corner_count() const { return indices.empty() ? positions.size() : indices.size(); }

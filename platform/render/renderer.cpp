@@ -1080,10 +1080,11 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         bool two = e.mat->two_sided;  // the item's own material, even when a stand-in program draws it
         Cmd c{p, m, e.surf, sig, 0, 0, nullptr, 0, e.mirrored, two, false, false, m->depth_write, dist};
         // From inside a solid (or with the near plane cutting into it) its back faces are what
-        // shows, so a piece around the camera keeps them. The sun looks from outside everything.
-        // Through a material's holes the back faces show too.
+        // shows, so a piece around the camera keeps them; a height field's never show from
+        // above, wherever the eye is. The sun looks from outside everything. Through a
+        // material's holes the back faces show too.
         c.cull_closed = two && e.surf->closed > 0 &&
-                        (depth || glm::any(glm::lessThan(eye, e.lo - inside_pad)) || glm::any(glm::greaterThan(eye, e.hi + inside_pad))) &&
+                        (depth || e.surf->height_field || glm::any(glm::lessThan(eye, e.lo - inside_pad)) || glm::any(glm::greaterThan(eye, e.hi + inside_pad))) &&
                         !cuts_holes(*m);
         if (e.skinned) {
             c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count;
