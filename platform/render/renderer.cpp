@@ -20,9 +20,11 @@ using namespace detail;
 
 namespace {
 
-// Flushes in the opaque pass (see render()): more parts start the rasteriser sooner, but each
-// part costs it a pass over the whole picture's tiles.
-constexpr int kOpaqueParts = 4;
+// Flushes in the opaque pass (see draw_main()), as shares of its triangles: more parts start
+// the rasteriser sooner, but each part costs it a pass over the whole picture's tiles. The
+// first part is small: the glow and composite passes before it wait for the rasteriser to
+// finish everything, so it has next to nothing queued until this first flush.
+constexpr float kOpaqueFlushAt[] = {0.05f, 0.3f, 0.6f};
 
 struct FrameUbo {
     glm::mat4 view, proj, viewproj, inv_view;
@@ -1266,17 +1268,18 @@ Renderer::Impl::Targets& Renderer::Impl::draw_main() {
     prof("clear");
     // A software rasteriser starts on submitted work only at a flush, and whatever then reads
     // the picture (the glow pass) waits until it is all drawn. Flushing the opaque pass in parts
-    // of equal triangle count lets it draw the first parts while the later ones are submitted.
+    // lets it draw the first parts while the later ones are submitted.
     auto tris = [](const Cmd& c) { return int64_t(c.surf->count / 3) * c.count; };
     int64_t opaque_tris = 0, submitted = 0;
     for (const Cmd& c : opaque) opaque_tris += tris(c);
-    int part = 1;
+    size_t next = 0;
+    auto due = [&] { return next < std::size(kOpaqueFlushAt) && double(submitted) >= kOpaqueFlushAt[next] * double(opaque_tris); };
     for (const Cmd& c : opaque) {
         draw(c, 0, nullptr);
         submitted += tris(c);
-        if (part < kOpaqueParts && submitted * kOpaqueParts >= opaque_tris * part) {
+        if (due()) {
             glFlush();
-            while (part < kOpaqueParts && submitted * kOpaqueParts >= opaque_tris * part) ++part;
+            while (due()) ++next;
         }
         if (g_prof_draws) {
             char what[160];
