@@ -8,6 +8,7 @@
 #include "platform/gl_context.h"
 #include "platform/render/gpu_cache.h"
 #include "platform/render/particles.h"
+#include "platform/render/primitives.h"
 #include "platform/render/renderer.h"
 
 using namespace plat;
@@ -607,6 +608,56 @@ TEST_F(RendererGl, RepeatedMeshesAreInstancedAndOffscreenOnesCulled) {
     EXPECT_EQ(st.items_culled, 1);
     EXPECT_LE(st.draw_calls, 4);  // one instanced draw plus the final pass
     EXPECT_EQ(st.primitives, 60 * 12);
+}
+
+TEST_F(RendererGl, SkyLeavesNoPixelOfTheFrameBefore) {
+    // A red wall fills one frame; in the next it is gone, and no red may remain. A closed dome
+    // writes every pixel; under a box open at the bottom the background shows there.
+    auto closed = sphere_mesh(500, 1000, 16, 8);
+    auto open = make_box({1000, 1000, 1000});
+    Surface& os = open->surfaces[0];
+    for (size_t t = 0; t < os.indices.size();) {
+        if (os.positions[os.indices[t]].y < 0 && os.positions[os.indices[t + 1]].y < 0 && os.positions[os.indices[t + 2]].y < 0)
+            os.indices.erase(os.indices.begin() + long(t), os.indices.begin() + long(t + 3));
+        else
+            t += 3;
+    }
+    open->mark_dirty();
+    auto sky_mat = custom("void surface(inout SurfaceIn s, inout SurfaceOut o) { o.albedo = vec3(1.0, 1.0, 0.0); }\n");
+    sky_mat->two_sided = true;
+    auto wall = make_plane(50.0f);
+    auto red = std::make_shared<StandardMaterial>();
+    red->unshaded = true;
+    red->two_sided = true;
+    red->albedo = {1, 0, 0, 1};
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(0, 2, 0), glm::vec3(0, -3, -4), glm::vec3(0, 1, 0)));
+    for (Mesh* dome : {closed.get(), open.get()}) {
+        scene.items.clear();
+        DrawItem d = item(dome, sky_mat.get(), glm::mat4(1));
+        d.sky = true;
+        d.follow_camera = true;
+        d.cast_shadow = false;
+        scene.items.push_back(d);
+        scene.items.push_back(item(wall.get(), red.get(), glm::rotate(glm::translate(glm::mat4(1), {0, 0, -1}), glm::radians(90.0f), {1, 0, 0})));
+        auto before = draw();
+        ASSERT_GT(before->get_pixel(W / 2, H / 2).r, 0.95f);
+        ASSERT_LT(before->get_pixel(W / 2, H / 2).g, 0.05f);
+        scene.items.pop_back();
+        auto img = draw();
+        int stale = 0;
+        for (int y = 0; y < H; y += 2)
+            for (int x = 0; x < W; x += 2) {
+                const glm::vec4 c = img->get_pixel(x, y);
+                stale += c.r > 0.5f && c.g < 0.5f;
+            }
+        EXPECT_EQ(stale, 0) << (dome == closed.get() ? "closed dome" : "open box");
+        const glm::vec4 low = img->get_pixel(W / 2, H - 2);
+        if (dome == closed.get()) {
+            EXPECT_GT(low.g, 0.95f);
+        } else {
+            EXPECT_NEAR(low.b, scene.env.background.b, 0.05f);
+        }
+    }
 }
 
 TEST_F(RendererGl, SkyItemFillsBehindEverythingBeyondFarPlane) {

@@ -207,6 +207,7 @@ struct Renderer::Impl {
         CameraData camera;
         Frustum fr;
         std::vector<Cmd> opaque, sky, trans;
+        bool sky_covers = false;  // a sky writes every pixel the solids leave
         bool sun = false;
         int w = 0, h = 0;
         unsigned target = 0;
@@ -1148,6 +1149,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
 
     std::vector<Cmd>&opaque = cur.opaque, &sky = cur.sky, &trans = cur.trans;
     opaque.clear(); sky.clear(); trans.clear();
+    cur.sky_covers = false;
     std::vector<const Entry*> trans_entries;
     int drawn = 0, culled = 0;
     for (const Entry& e : entries) {
@@ -1166,6 +1168,13 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
             if (e.skinned) { c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count; }
             instances.push_back(e.world);
             sky.push_back(c);
+            // A closed, opaque dome around the eye leaves no pixel unwritten.
+            const Aabb& b = e.surf->bounds;
+            cur.sky_covers = cur.sky_covers ||
+                             (e.item->follow_camera && m->blend == BlendMode::Opaque && !cuts_holes(*m) && e.surf->count > 0 &&
+                              e.surf->closed == e.surf->count && std::fabs(glm::determinant(glm::mat3(e.world))) > 1e-12f &&
+                              glm::all(glm::lessThan(b.position, glm::vec3(0.0f))) &&
+                              glm::all(glm::greaterThan(b.position + b.size, glm::vec3(0.0f))));
             continue;
         }
         add_to_group(e, p, m, e.light_sig, e.dist, false);
@@ -1260,7 +1269,8 @@ Renderer::Impl::Targets& Renderer::Impl::draw_main() {
     if (transparent) glClearColor(0, 0, 0, 0);
     else glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Under a sky that covers, clearing the colour would only be drawn over.
+    glClear((cur.sky_covers && !transparent ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
