@@ -1174,7 +1174,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
                              (e.item->follow_camera && m->blend == BlendMode::Opaque && !cuts_holes(*m) && e.surf->count > 0 &&
                               e.surf->closed == e.surf->count && std::fabs(glm::determinant(glm::mat3(e.world))) > 1e-12f &&
                               glm::all(glm::lessThan(b.position, glm::vec3(0.0f))) &&
-                              glm::all(glm::greaterThan(b.position + b.size, glm::vec3(0.0f))));
+                              glm::all(glm::greaterThan(b.end(), glm::vec3(0.0f))));
             continue;
         }
         add_to_group(e, p, m, e.light_sig, e.dist, false);
