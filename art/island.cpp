@@ -208,11 +208,13 @@ MapRecord build_island(int seed_val) {
     fol.begin();
     sea.begin();
 
-    // Sea sheet.
+    // Sea sheet. Each line of corners from its own number, so neighbouring cells meet at the
+    // very same corners: no hairline gaps, and the corners merge when the sheet is indexed.
     const float cell = 2.0f * kSeaExtent / kSeaCells;
+    auto line = [&](int k) { return -kSeaExtent + cell * float(k); };
     for (int j = 0; j < kSeaCells; ++j)
         for (int i = 0; i < kSeaCells; ++i) {
-            float x0 = -kSeaExtent + cell * i, x1 = x0 + cell, z0 = -kSeaExtent + cell * j, z1 = z0 + cell;
+            const float x0 = line(i), x1 = line(i + 1), z0 = line(j), z1 = line(j + 1);
             if (!sea_cell_needed(x0, z0, x1, z1)) continue;
             _water_quad(sea, {{x0, kSeaY, z1}, 0.0f}, {{x1, kSeaY, z1}, 0.0f}, {{x1, kSeaY, z0}, 0.0f},
                         {{x0, kSeaY, z0}, 0.0f});
@@ -380,6 +382,9 @@ MapRecord build_island(int seed_val) {
     auto solid_far = trunk_far_proxy(st, palm_starts);
     st.index();
     fol.index();
+    shadows.index();
+    shadows_far.index();
+    sea.index();
     auto island_mesh = plat::mesh_from_surface(terrain_surface());
     // The terrain lies under everything and shadows nothing worth its triangles; the props
     // merged after it still cast (through the stand-in when there is one).

@@ -40,6 +40,7 @@ plat::MeshRef shadow_proxy_without(const plat::MeshBuilder& st, size_t from, siz
     sb.begin();
     for (size_t i = 0; i < p.size(); ++i)
         if (i < from || i >= to) sb.add_vertex(p[i]);
+    sb.index();
     auto mesh = sb.commit();
     mesh->name = "ShadowStandIn";
     return mesh;

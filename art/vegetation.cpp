@@ -125,6 +125,7 @@ plat::MeshRef frond_shadow_proxy(const plat::MeshBuilder& fs) {
     auto m = std::make_shared<plat::StandardMaterial>();
     m->two_sided = true;
     sb.set_material(m);
+    sb.index();
     auto mesh = sb.commit();
     mesh->name = "FrondShadow";
     return mesh;
@@ -213,6 +214,7 @@ plat::MeshRef coarse_trunks(const plat::MeshBuilder& st, const std::vector<size_
         at = b + kPalm;
     }
     copy_to(p.size());
+    sb.index();
     return sb.commit();
 }
 

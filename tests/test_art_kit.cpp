@@ -204,6 +204,24 @@ TEST(ArtKit, VboxShadesItsFaces) {
     }
 }
 
+TEST(ArtKit, ShadowStandInDropsItsRangeAndSharesCorners) {
+    plat::MeshBuilder st;
+    st.begin();
+    Art::vbox(st, {0, 0, 0}, {2, 2, 2}, {0.5f, 0.5f, 0.5f, 1.0f});
+    const size_t cut = st.vertex_count();
+    Art::vbox(st, {5, 0, 0}, {1, 1, 1}, {0.2f, 0.2f, 0.2f, 1.0f});
+    auto m = Art::shadow_proxy_without(st, 0, cut);
+    ASSERT_TRUE(m);
+    // Only the second box, as its 8 corners: a shadow needs no colours or normals.
+    const plat::Surface& s = m->surfaces[0];
+    EXPECT_EQ(m->triangle_count(), 12u);
+    EXPECT_EQ(s.positions.size(), 8u);
+    for (const auto& p : s.positions) EXPECT_NEAR(std::abs(p.x - 5.0f), 0.5f, 1e-6f);
+    EXPECT_EQ(Art::shadow_proxy_without(st, 1, cut), nullptr);  // not whole triangles
+    st.index();
+    EXPECT_EQ(Art::shadow_proxy_without(st, 0, cut), nullptr);  // only a plain list
+}
+
 TEST(ArtKit, VplaneAndWallSlabs) {
     plat::MeshBuilder st;
     st.begin();

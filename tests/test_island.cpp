@@ -197,6 +197,34 @@ TEST_F(IslandWorld, DistantTerrainStandInCoversTheTerrainOnItsSamples) {
     EXPECT_LT(worst, 0.4);
 }
 
+// Sheets and stand-ins laid down triangle by triangle still share the corners where their
+// triangles meet: a vertex stage then works each corner out once, not once per triangle.
+TEST_F(IslandWorld, SheetsAndStandInsShareTheirCorners) {
+    MapRecord rec = build_island();
+    const auto* island = mesh_of(rec, "IslandMesh");
+    const auto* blobs = mesh_of(rec, "GroundShadows");
+    const auto* fronds = mesh_of(rec, "Foliage");
+    const auto* sea = mesh_of(rec, "Sea");
+    ASSERT_TRUE(island && blobs && fronds && sea);
+    ASSERT_TRUE(island->mesh->shadow_proxy && island->mesh->far_proxy && blobs->mesh->far_proxy &&
+                fronds->mesh->shadow_proxy);
+    ASSERT_EQ(island->mesh->far_proxy->surfaces.size(), 2u);
+    // Corners per triangle: a grid of cells shares nearly all of them; flat-shaded quads
+    // keep four corners to two triangles; unshared would be three.
+    struct Case { const char* what; const plat::Surface& s; double most; } cases[] = {
+        {"sea", sea->mesh->surfaces[0], 0.7},
+        {"blob shadows", blobs->mesh->surfaces[0], 0.7},
+        {"far blob shadows", blobs->mesh->far_proxy->surfaces[0], 0.7},
+        {"frond shadows", fronds->mesh->shadow_proxy->surfaces[0], 1.3},  // narrow strips
+        {"solid shadows", island->mesh->shadow_proxy->surfaces[0], 0.8},
+        {"far props", island->mesh->far_proxy->surfaces[1], 2.0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.s.indices.empty()) << c.what;
+        EXPECT_LE(double(c.s.positions.size()) / double(c.s.indices.size() / 3), c.most) << c.what;
+    }
+}
+
 TEST_F(IslandWorld, SameSeedSameIsland) {
     MapRecord a = build_island();
     std::vector<float> grid_a = g->terrain_grid.hd;
