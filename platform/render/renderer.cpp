@@ -21,10 +21,12 @@ using namespace detail;
 namespace {
 
 // Flushes in the opaque pass (see draw_main()), as shares of its triangles: more parts start
-// the rasteriser sooner, but each part costs it a pass over the whole picture's tiles. The
-// first part is small: the glow and composite passes before it wait for the rasteriser to
-// finish everything, so it has next to nothing queued until this first flush.
-constexpr float kOpaqueFlushAt[] = {0.05f, 0.3f, 0.6f};
+// the rasteriser sooner, but each part costs it a pass over the whole picture's tiles, and its
+// threads wait for the slowest of them at the end of every part. The first part is small: the
+// glow and composite passes before it wait for the rasteriser to finish everything, so it has
+// next to nothing queued until this first flush. Past that, the rasteriser is the slower side
+// and a third part only adds a wait.
+constexpr float kOpaqueFlushAt[] = {0.05f, 0.45f};
 
 struct FrameUbo {
     glm::mat4 view, proj, viewproj, inv_view;
