@@ -31,7 +31,7 @@ struct GpuSurface {
     // their back faces are never seen from outside, so they are skipped even under a
     // two-sided material.
     int closed = 0;
-    bool height_field = false;   // those triangles are a height field's: hidden from any eye
+    bool height_field = false;   // those triangles are a height field's: back faces hidden from any eye above
     bool indexed = false;
     bool index16 = false;
     bool skinned = false;        // has bone indices and weights
