@@ -80,6 +80,25 @@ struct MoveResult {
   std::vector<Contact> contacts;
 };
 
+// How a mover moves. The floor snap keeps a body walking down slopes and off
+// low steps on the ground instead of launching it into a short fall: after
+// the slide, a body that was on the floor before the move and is not moving
+// up is pulled down along -up by up to floor_snap_length onto a floor within
+// the slope limit (sliding down steep faces on the way, as a rounded bottom
+// rolls off an edge). With no floor within reach it stays where the slide
+// left it.
+struct MoveOptions {
+  glm::vec3 up{0.0f, 1.0f, 0.0f};
+  // On a floor, the part of the motion along -up is dropped instead of slid,
+  // so a body pressed down at rest stays put on a slope.
+  bool stop_on_slope = false;
+  // A contact is a floor when its normal is within this angle of `up`.
+  float floor_max_angle_deg = 45.0f;
+  float floor_snap_length = 0.0f;  // metres; 0 turns the snap off
+  bool was_on_floor = false;       // the body's floor contact after its last move
+  int max_slides = 4;
+};
+
 struct AreaShape {
   enum class Kind { Box, Sphere };
   Kind kind = Kind::Box;
@@ -130,12 +149,10 @@ class PhysicsWorld {
   RayHit ray_cast(glm::vec3 from, glm::vec3 to, uint32_t mask,
                   const std::vector<void*>& exclude_users = {}, bool hit_areas = false) const;
 
-  // Moves a kinematic body by velocity*dt, sliding along what it touches.
-  // Floor: a contact whose normal is within floor_max_angle_deg of `up`.
-  // stop_on_slope: on a floor, the part of the motion along -up is dropped
-  // instead of slid, so a body pressed down at rest stays put on a slope.
-  // Non-kinematic or unknown ids, or a non-finite input, give a result at the
-  // body's current place with zero velocity.
+  // Moves a kinematic body by velocity*dt, sliding along what it touches
+  // (see MoveOptions). Non-kinematic or unknown ids, or a non-finite input,
+  // give a result at the body's current place with zero velocity.
+  MoveResult move_and_slide(BodyId id, glm::vec3 velocity, float dt, const MoveOptions& opt);
   MoveResult move_and_slide(BodyId id, glm::vec3 velocity, float dt,
                             glm::vec3 up = {0.0f, 1.0f, 0.0f}, bool stop_on_slope = false,
                             float floor_max_angle_deg = 45.0f, int max_slides = 4);
