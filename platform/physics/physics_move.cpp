@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/physics/world_impl.h"
 
@@ -96,56 +97,31 @@ glm::vec3 slide(glm::vec3 m, glm::vec3 n, glm::vec3 up, bool floor, bool stop_on
   return p;
 }
 
+// One sweep of a mover's shape, as far as it may go with the skin kept.
+struct SweepHit {
+  float travel = 0.0f;  // along the motion's direction
+  glm::vec3 point{0.0f}, normal{0.0f};
+  const Body* other = nullptr;
+  BodyId id = kInvalidBody;
+};
 
-}  // namespace
+struct Sweeper {
+  const PhysicsWorld::Impl* w;
+  const btCollisionObject* obj;
+  const btConvexShape* shape;
+  btMatrix3x3 basis;
+  uint32_t mask;
 
-MoveResult PhysicsWorld::move_and_slide(BodyId id, glm::vec3 velocity, float dt, glm::vec3 up,
-                                        bool stop_on_slope, float floor_max_angle_deg,
-                                        int max_slides) {
-  MoveResult res;
-  Body* b = impl_->get(id);
-  if (!b) return res;
-  res.position = gl(b->xform.getOrigin());
-  if (b->kind != Kind::Kinematic) return res;
-  if (!finite3(velocity) || !std::isfinite(dt) || dt < 0.0f) return res;
-  up = safe_normalize(finite3(up) ? up : glm::vec3(0, 1, 0));
-  if (up == glm::vec3(0.0f)) up = {0, 1, 0};
-  if (!std::isfinite(floor_max_angle_deg)) floor_max_angle_deg = 45.0f;
-  float cos_floor = std::cos(glm::radians(std::clamp(floor_max_angle_deg, 0.0f, 180.0f)));
-  max_slides = std::clamp(max_slides, 1, 16);
-
-  btCollisionObject* obj = b->obj.get();
-  auto* shape = static_cast<btConvexShape*>(b->shape.get());
-  const btMatrix3x3 basis = b->xform.getBasis();
-  glm::vec3 pos = res.position;
-  auto place = [&](glm::vec3 p) { obj->setWorldTransform(btTransform(basis, bt(p))); };
-
-  // Push out of anything we were placed into, deepest contact first.
-  for (int it = 0; it < 4; ++it) {
-    place(pos);
-    RecoverCallback rc(impl_.get(), obj, b->mask);
-    impl_->world.contactTest(obj, rc);
-    if (rc.depth <= 1e-5f) break;
-    pos += gl(rc.push) * (rc.depth + kSkin);
-  }
-
-  glm::vec3 vel = velocity;
-  glm::vec3 motion = velocity * dt;
-  glm::vec3 prev_n(0.0f);
-  for (int s = 0; s < max_slides; ++s) {
+  std::optional<SweepHit> sweep(glm::vec3 pos, glm::vec3 motion) const {
     float len = glm::length(motion);
-    if (len < 1e-6f) break;
     glm::vec3 dir = motion / len;
     btTransform from(basis, bt(pos)), to(basis, bt(pos + motion));
-    SweepCallback cb(impl_.get(), obj, b->mask, from.getOrigin(), to.getOrigin());
-    impl_->world.convexSweepTest(shape, from, to, cb, 0.0f);
-    if (!cb.hasHit()) {
-      pos += motion;
-      break;
-    }
+    SweepCallback cb(w, obj, mask, from.getOrigin(), to.getOrigin());
+    w->world.convexSweepTest(shape, from, to, cb, 0.0f);
+    if (!cb.hasHit()) return std::nullopt;
     float f = std::clamp(static_cast<float>(cb.m_closestHitFraction), 0.0f, 1.0f);
     glm::vec3 n = safe_normalize(gl(cb.m_hitNormalWorld));
-    const Body* other = impl_->of(cb.m_hitCollisionObject);
+    const Body* other = w->of(cb.m_hitCollisionObject);
     if (other && other->kind == Kind::Heightfield) {
       // Sweep normals at triangle edges are arbitrary; the face under the
       // contact is what a floor test needs.
@@ -160,35 +136,143 @@ MoveResult PhysicsWorld::move_and_slide(BodyId id, glm::vec3 velocity, float dt,
     // Back off along the motion so the gap to the plane is the skin; moving
     // back (not out along the normal) avoids creeping down slopes at rest.
     float dn = std::max(-glm::dot(dir, n), 0.05f);
-    float travel = std::max(0.0f, f * len - kSkin / dn);
-    pos += dir * travel;
+    SweepHit h;
+    h.travel = std::max(0.0f, f * len - PhysicsWorld::kSkin / dn);
+    h.point = gl(cb.m_hitPointWorld);
+    h.normal = n;
+    h.other = other;
+    h.id = cb.m_hitCollisionObject->getUserIndex();
+    return h;
+  }
+};
 
-    res.contacts.push_back({gl(cb.m_hitPointWorld), n, other ? other->user : nullptr,
-                            cb.m_hitCollisionObject->getUserIndex()});
-    bool floor = glm::dot(n, up) >= cos_floor - 1e-5f;
+// Push out of anything the body was placed into, deepest contact first.
+glm::vec3 recover(PhysicsWorld::Impl* w, btCollisionObject* obj, const btMatrix3x3& basis,
+                  uint32_t mask, glm::vec3 pos) {
+  for (int it = 0; it < 4; ++it) {
+    obj->setWorldTransform(btTransform(basis, bt(pos)));
+    RecoverCallback rc(w, obj, mask);
+    w->world.contactTest(obj, rc);
+    if (rc.depth <= 1e-5f) break;
+    pos += gl(rc.push) * (rc.depth + PhysicsWorld::kSkin);
+  }
+  return pos;
+}
+
+struct MoveState {
+  glm::vec3 pos, vel;
+  MoveResult& res;
+};
+
+Contact contact_of(const SweepHit& h) {
+  return {h.point, h.normal, h.other ? h.other->user : nullptr, h.id};
+}
+
+void slide_motion(const Sweeper& sw, const MoveOptions& o, float cos_floor, glm::vec3 motion,
+                  MoveState& st) {
+  glm::vec3 prev_n(0.0f);
+  for (int s = 0; s < o.max_slides; ++s) {
+    float len = glm::length(motion);
+    if (len < 1e-6f) break;
+    glm::vec3 dir = motion / len;
+    std::optional<SweepHit> h = sw.sweep(st.pos, motion);
+    if (!h) {
+      st.pos += motion;
+      break;
+    }
+    st.pos += dir * h->travel;
+    glm::vec3 n = h->normal;
+    st.res.contacts.push_back(contact_of(*h));
+    bool floor = glm::dot(n, o.up) >= cos_floor - 1e-5f;
     if (floor) {
-      res.on_floor = true;
-      res.floor_normal = n;
+      st.res.on_floor = true;
+      st.res.floor_normal = n;
     }
     // Everything not travelled carries on, so backing off costs no speed.
-    glm::vec3 rem = motion - dir * travel;
-    rem = slide(rem, n, up, floor, stop_on_slope);
-    vel = slide(vel, n, up, floor, stop_on_slope);
+    glm::vec3 rem = motion - dir * h->travel;
+    rem = slide(rem, n, o.up, floor, o.stop_on_slope);
+    st.vel = slide(st.vel, n, o.up, floor, o.stop_on_slope);
     // Two planes pinching the motion: run along their crease.
     if (prev_n != glm::vec3(0.0f) && glm::dot(rem, prev_n) < 0.0f) {
       glm::vec3 crease = safe_normalize(glm::cross(prev_n, n));
       rem = crease * glm::dot(rem, crease);
-      vel = crease * glm::dot(vel, crease);
+      st.vel = crease * glm::dot(st.vel, crease);
     }
     prev_n = n;
     motion = rem;
   }
+}
 
-  b->xform.setOrigin(bt(pos));
-  place(pos);
+// The floor snap (see MoveOptions). Steep faces met on the way down are slid
+// along, never climbed; only a floor at the end counts.
+void snap_to_floor(const Sweeper& sw, const MoveOptions& o, float cos_floor, MoveState& st) {
+  glm::vec3 p = st.pos;
+  glm::vec3 motion = -o.up * o.floor_snap_length;
+  for (int s = 0; s < 3; ++s) {
+    float len = glm::length(motion);
+    if (len < 1e-6f) return;
+    glm::vec3 dir = motion / len;
+    std::optional<SweepHit> h = sw.sweep(p, motion);
+    if (!h) return;
+    p += dir * h->travel;
+    if (glm::dot(h->normal, o.up) >= cos_floor - 1e-5f) {
+      st.pos = p;
+      st.res.on_floor = true;
+      st.res.floor_normal = h->normal;
+      st.vel = slide(st.vel, h->normal, o.up, true, o.stop_on_slope);
+      // The floor the slide already touched is listed once.
+      bool listed = std::any_of(st.res.contacts.begin(), st.res.contacts.end(),
+                                [&](const Contact& c) { return c.body == h->id; });
+      if (!listed) st.res.contacts.push_back(contact_of(*h));
+      return;
+    }
+    motion = slide(motion - dir * h->travel, h->normal, o.up, false, false);
+  }
+}
+
+}  // namespace
+
+MoveResult PhysicsWorld::move_and_slide(BodyId id, glm::vec3 velocity, float dt, glm::vec3 up,
+                                        bool stop_on_slope, float floor_max_angle_deg,
+                                        int max_slides) {
+  MoveOptions o;
+  o.up = up;
+  o.stop_on_slope = stop_on_slope;
+  o.floor_max_angle_deg = floor_max_angle_deg;
+  o.max_slides = max_slides;
+  return move_and_slide(id, velocity, dt, o);
+}
+
+MoveResult PhysicsWorld::move_and_slide(BodyId id, glm::vec3 velocity, float dt,
+                                        const MoveOptions& opt) {
+  MoveResult res;
+  Body* b = impl_->get(id);
+  if (!b) return res;
+  res.position = gl(b->xform.getOrigin());
+  if (b->kind != Kind::Kinematic) return res;
+  if (!finite3(velocity) || !std::isfinite(dt) || dt < 0.0f) return res;
+  MoveOptions o = opt;
+  o.up = safe_normalize(finite3(o.up) ? o.up : glm::vec3(0, 1, 0));
+  if (o.up == glm::vec3(0.0f)) o.up = {0, 1, 0};
+  if (!std::isfinite(o.floor_max_angle_deg)) o.floor_max_angle_deg = 45.0f;
+  if (!std::isfinite(o.floor_snap_length)) o.floor_snap_length = 0.0f;
+  float cos_floor = std::cos(glm::radians(std::clamp(o.floor_max_angle_deg, 0.0f, 180.0f)));
+  o.max_slides = std::clamp(o.max_slides, 1, 16);
+
+  btCollisionObject* obj = b->obj.get();
+  const Sweeper sw{impl_.get(), obj, static_cast<btConvexShape*>(b->shape.get()),
+                   b->xform.getBasis(), b->mask};
+  MoveState st{recover(impl_.get(), obj, sw.basis, b->mask, res.position), velocity, res};
+  slide_motion(sw, o, cos_floor, velocity * dt, st);
+  // A jump leaves the ground at once.
+  if (o.floor_snap_length > 0.0f && o.was_on_floor && glm::dot(velocity, o.up) <= 0.0f)
+    snap_to_floor(sw, o, cos_floor, st);
+
+  b->xform.setOrigin(bt(st.pos));
+  obj->setWorldTransform(btTransform(sw.basis, bt(st.pos)));
   impl_->refresh_aabb(*b);
-  res.position = pos;
-  res.velocity = vel;
+  res.position = st.pos;
+  res.velocity = st.vel;
   return res;
 }
 
