@@ -179,6 +179,9 @@ std::vector<Row> slope_rows() {
                         rides(s, t, 30, plane(0.1944f), kR * 0.1944f + 0.02f);
                         EXPECT_GT(t.back().pos.x, -10.0f + 5.5f);
                         EXPECT_NEAR(t.back().floor_normal.x, -std::sin(glm::radians(11.0f)), 0.01f);
+                        ASSERT_FALSE(t.back().contacts.empty());
+                        for (const auto& c : t.back().contacts)  // on the ground, under the body
+                            EXPECT_NEAR(c.position.y, 0.1944f * c.position.x, 0.01f);
                     }});
     return rows;
 }
