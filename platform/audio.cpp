@@ -3,6 +3,7 @@
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include "platform/assets.h"
 
@@ -17,15 +18,17 @@ namespace audio {
 
 static bool g_ok = false;
 static int g_next = 0;
-static constexpr int kChannels = 8;
+static constexpr int kChannels = kPlayers;
 static constexpr int kMusicChannel = kChannels; // one extra channel loops the music
 static std::map<std::string, SoundRef> g_cache;
 static SoundRef g_music;
 
 bool init() {
     if (g_ok) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        std::printf("AUDIO no device, silent: %s\n", SDL_GetError());
+        return false;
+    }
     Mix_AllocateChannels(kChannels + 1);
     g_ok = true;
     return true;
@@ -46,23 +49,31 @@ float db_to_linear(float db) { return std::pow(10.0f, db / 20.0f); }
 
 SoundRef load(const std::string& rel) {
     if (auto it = g_cache.find(rel); it != g_cache.end()) return it->second;
-    if (!g_ok || !asset_exists(rel)) return nullptr;
+    if (!g_ok) return nullptr;
+    // A miss is cached too, so a sound asked for at every shot prints its line once.
+    SoundRef& slot = g_cache[rel];
+    if (!asset_exists(rel)) {
+        std::printf("AUDIO missing %s\n", rel.c_str());
+        return nullptr;
+    }
     Mix_Chunk* c = Mix_LoadWAV(game_path(rel).c_str());
-    if (!c) return nullptr;
-    auto s = std::make_shared<SoundData>();
-    s->chunk = c;
-    g_cache[rel] = s;
-    return s;
+    if (!c) {
+        std::printf("AUDIO unreadable %s: %s\n", rel.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    slot = std::make_shared<SoundData>();
+    slot->chunk = c;
+    return slot;
 }
 
 static int vol(float db) { return std::clamp(int(std::lround(db_to_linear(db) * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME); }
 
-void play(const SoundRef& s, float db) {
-    if (!g_ok || !s || !s->chunk) return;
+int play(const SoundRef& s, float db) {
+    if (!g_ok || !s || !s->chunk) return -1;
     int ch = g_next;
     g_next = (g_next + 1) % kChannels;
     Mix_Volume(ch, vol(db));
-    Mix_PlayChannel(ch, s->chunk, 0);
+    return Mix_PlayChannel(ch, s->chunk, 0) == ch ? ch : -1;
 }
 
 void play_music(const SoundRef& s, float db) {
@@ -77,6 +88,8 @@ void stop_music() {
     Mix_HaltChannel(kMusicChannel);
     g_music.reset();
 }
+
+bool music_playing() { return g_ok && g_music && Mix_Playing(kMusicChannel) != 0; }
 
 } // namespace audio
 } // namespace plat

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <cstdlib>
+#include <string>
 #include "platform/assets.h"
 #include "platform/audio.h"
 
@@ -32,6 +33,44 @@ TEST(Audio, GeneratedSoundsLoadAndPlayOnTheDummyDevice) {
     EXPECT_EQ(audio::load("assets/audio/nope.wav"), nullptr);
     EXPECT_EQ(audio::load("../etc/passwd"), nullptr);
     audio::stop_music();
+    audio::shutdown();
+    SDL_Quit();
+}
+
+TEST(Audio, EffectsTakeTheEightPlayersInTurnUnderTheLoopingMusic) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(0), 0);
+    if (!audio::init()) GTEST_SKIP() << "no audio device";
+    SoundRef battle = audio::load("assets/audio/battle.wav");
+    SoundRef shot = audio::load("assets/audio/gunshot.wav");
+    ASSERT_NE(battle, nullptr);
+    ASSERT_NE(shot, nullptr);
+    audio::play_music(battle, -10);
+    EXPECT_TRUE(audio::music_playing());
+    // A burst of shots: each on the next player, the ninth back on the first, the music on.
+    int first = audio::play(shot, -6);
+    ASSERT_GE(first, 0);
+    for (int i = 1; i <= 2 * audio::kPlayers; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(audio::play(shot, -6), (first + i) % audio::kPlayers);
+        EXPECT_TRUE(audio::music_playing());
+    }
+    // Music replaced by music, then stopped.
+    audio::play_music(audio::load("assets/audio/menu.wav"), -10);
+    EXPECT_TRUE(audio::music_playing());
+    audio::stop_music();
+    EXPECT_FALSE(audio::music_playing());
+    // A missing sound is skipped: no sound, no channel used, the next effect goes on in turn.
+    testing::internal::CaptureStdout();
+    SoundRef none = audio::load("assets/audio/no_such_effect.wav");
+    EXPECT_EQ(audio::load("assets/audio/no_such_effect.wav"), nullptr);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(out, "AUDIO missing assets/audio/no_such_effect.wav\n");  // once, however often asked
+    EXPECT_EQ(audio::play(none, 0), -1);
+    audio::play_music(none, 0);
+    EXPECT_FALSE(audio::music_playing());
+    EXPECT_EQ(audio::play(shot, -6), (first + 2 * audio::kPlayers + 1) % audio::kPlayers);
     audio::shutdown();
     SDL_Quit();
 }
