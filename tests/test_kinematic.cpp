@@ -171,6 +171,13 @@ std::vector<Row> slope_rows() {
                         rides(s, t, 10, plane(-0.4663f), kR * 0.4663f + 0.02f);
                         EXPECT_GT(t.back().pos.x, -9.0f);
                     }});
+    rows.push_back({"placed 0.2 m into a height field it comes out onto it",
+                    [](Scene& s) { field_slope(s.root, 11.0f); }, {2.0f, 2.0f * 0.1944f - 0.2f, 0.3f}, 20,
+                    walking({0, 0, 0}),
+                    [](Scene& s, const std::vector<Step>& t) {
+                        floor_every_step(t, 1);
+                        rides(s, t, 0, plane(0.1944f), kR * 0.1944f + 0.02f);
+                    }});
     rows.push_back({"height-field slope of 11 degrees climbs at a walk",
                     [](Scene& s) { field_slope(s.root, 11.0f); }, {-10.0f, -10.0f * 0.1944f + 0.3f, 0.3f}, 150,
                     after(30, {3, 0, 0}),
