@@ -1,6 +1,7 @@
 #include "armour/vest_body.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include "armour/body_frame.h"
 #include "armour/lines.h"
@@ -31,17 +32,43 @@ ClipVertex lerp_cut(const ClipVertex& a, const ClipVertex& b, float t, int axis,
     return o;
 }
 
+// One Sutherland-Hodgman step: writes at most 2n vertices to out and returns their count.
+int clip_step(const ClipVertex* in, int n, ClipVertex* out, float plane, bool keep_below, int axis) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const ClipVertex& a = in[i];
+        const ClipVertex& b = in[(i + 1) % n];
+        const float da = a.pos[axis], db = b.pos[axis];
+        const bool ia = keep_below ? da <= plane : da >= plane, ib = keep_below ? db <= plane : db >= plane;
+        if (ia) out[m++] = a;
+        if (ia != ib && std::fabs(db - da) >= 1e-6f) out[m++] = lerp_cut(a, b, (plane - da) / (db - da), axis, plane);
+    }
+    return m;
+}
+
 struct Window {
     float top, bottom, lo_x, hi_x;
 };
 
+// A triangle cut by the four planes of the band and the window has at most seven corners.
+struct Piece {
+    std::array<ClipVertex, 8> v;
+    int n = 0;
+};
+
 // Cuts one triangle to the band and the lateral window.
-std::vector<ClipVertex> cut_to_window(std::vector<ClipVertex> poly, const Window& w) {
-    poly = _clip_poly(poly, w.top, true);
-    if (poly.size() >= 3) poly = _clip_poly(poly, w.bottom, false);
-    if (poly.size() >= 3) poly = _clip_poly(poly, w.hi_x, true, 0);
-    if (poly.size() >= 3) poly = _clip_poly(poly, w.lo_x, false, 0);
-    return poly;
+void cut_to_window(Piece& p, const Window& w) {
+    auto inside = [&](const ClipVertex& c) {
+        return c.pos.z <= w.top && c.pos.z >= w.bottom && c.pos.x <= w.hi_x && c.pos.x >= w.lo_x;
+    };
+    if (inside(p.v[0]) && inside(p.v[1]) && inside(p.v[2])) return;   // most triangles: nothing to cut
+    std::array<ClipVertex, 8> tmp;
+    p.n = clip_step(p.v.data(), p.n, tmp.data(), w.top, true, 2);
+    if (p.n >= 3) p.n = clip_step(tmp.data(), p.n, p.v.data(), w.bottom, false, 2);
+    else return;
+    if (p.n >= 3) p.n = clip_step(p.v.data(), p.n, tmp.data(), w.hi_x, true, 0);
+    else return;
+    if (p.n >= 3) p.n = clip_step(tmp.data(), p.n, p.v.data(), w.lo_x, false, 0);
 }
 
 std::shared_ptr<StandardMaterial> layer_material(const vec4& col, float rough, float spec) {
@@ -70,18 +97,8 @@ int twin_bone(const Skeleton3D& skel, int bone) {
 
 std::vector<ClipVertex> _clip_poly(const std::vector<ClipVertex>& poly, float plane_z, bool keep_below, int axis) {
     if (poly.size() < 3) return poly;
-    axis = std::clamp(axis, 0, 2);
-    auto inside = [&](const ClipVertex& v) { return keep_below ? v.pos[axis] <= plane_z : v.pos[axis] >= plane_z; };
-    std::vector<ClipVertex> out;
-    out.reserve(poly.size() + 2);
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const ClipVertex& a = poly[i];
-        const ClipVertex& b = poly[(i + 1) % poly.size()];
-        const bool ia = inside(a), ib = inside(b);
-        if (ia) out.push_back(a);
-        const float da = a.pos[axis], db = b.pos[axis];
-        if (ia != ib && std::fabs(db - da) >= 1e-6f) out.push_back(lerp_cut(a, b, (plane_z - da) / (db - da), axis, plane_z));
-    }
+    std::vector<ClipVertex> out(poly.size() * 2);
+    out.resize(size_t(clip_step(poly.data(), int(poly.size()), out.data(), plane_z, keep_below, std::clamp(axis, 0, 2))));
     return out;
 }
 
@@ -113,7 +130,7 @@ std::unique_ptr<SkinnedMeshInstance3D> build_vest_body(const Skeleton3D* skel, c
     std::vector<std::pair<uint32_t, uint32_t>> polys;   // first vertex, count
     size_t total = 0, kept = 0;
     std::vector<char> eligible;
-    std::vector<ClipVertex> poly(3);
+    Piece piece;
     for (const Surface& s : body_mi->mesh->surfaces) {
         const size_t n = s.positions.size();
         if (s.normals.size() < n || !has_skin_arrays(s) || s.indices.size() < 3) continue;
@@ -129,25 +146,28 @@ std::unique_ptr<SkinnedMeshInstance3D> build_vest_body(const Skeleton3D* skel, c
             const uint32_t ids[3] = {i0, i1, i2};
             for (int k = 0; k < 3; ++k) {
                 const uint32_t i = ids[k];
-                ClipVertex& cv = poly[size_t(k)];
+                ClipVertex& cv = piece.v[size_t(k)];
                 cv = ClipVertex{s.positions[i], s.normals[i], has_uv ? s.uvs[i] : vec2(0.0f), s.bones[i], s.weights[i]};
                 // Slots without weight may hold anything; point them at slot 0 so none reads past the skin.
                 for (int q = 0; q < 4; ++q)
                     if (cv.weights[q] <= 0.0f && slots.bone(cv.bones[q]) < 0) cv.bones[q] = 0;
             }
-            std::vector<ClipVertex> piece = cut_to_window(poly, win);
-            if (piece.size() < 3) continue;
+            piece.n = 3;
+            cut_to_window(piece, win);
+            if (piece.n < 3) continue;
             const uint32_t first = uint32_t(layer.positions.size());
-            for (const ClipVertex& v : piece) {
+            for (int k = 0; k < piece.n; ++k) {
+                const ClipVertex& v = piece.v[size_t(k)];
                 layer.positions.push_back(v.pos + v.normal * cut.push);
                 layer.normals.push_back(v.normal);
                 layer.uvs.push_back(v.uv);
                 layer.bones.push_back(v.bones);
                 layer.weights.push_back(v.weights);
             }
-            for (uint32_t k = 1; k + 1 < piece.size(); ++k) layer.indices.insert(layer.indices.end(), {first, first + k, first + k + 1});
-            kept += piece.size() - 2;
-            polys.push_back({first, uint32_t(piece.size())});
+            const uint32_t count = uint32_t(piece.n);
+            for (uint32_t k = 1; k + 1 < count; ++k) layer.indices.insert(layer.indices.end(), {first, first + k, first + k + 1});
+            kept += count - 2;
+            polys.push_back({first, count});
         }
     }
     print_line("VESTBODY tris=" + str(int(kept)) + "/" + str(int(total)));

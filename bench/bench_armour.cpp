@@ -1,0 +1,214 @@
+// Cost of fitting the full armour set to one hero body (chest width, chest colour, the four
+// layers cut from the surface, the box-built carrier and the surface-fitted plate), then a
+// frame with the eight hero bodies in armour in view, and pictures of them from the front,
+// the side and behind so the fit can be checked by eye.
+// Run headless with SDL_VIDEODRIVER=offscreen; pictures land in the game's shots folder.
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "armour/armour_set.h"
+#include "armour/body_frame.h"
+#include "armour/chest_measure.h"
+#include "armour/colours.h"
+#include "armour/surface_plate.h"
+#include "armour/vest.h"
+#include "bench/frame_measure.h"
+#include "platform/app.h"
+#include "platform/assets.h"
+#include "platform/gltf_loader.h"
+#include "platform/os.h"
+#include "platform/skeleton.h"
+#include "platform/scene_tree.h"
+#include "shell/heroes.h"
+
+using namespace plat;
+using namespace game;
+
+namespace {
+
+// The fitting prints its tagged lines; the timed runs send them nowhere.
+struct Quiet {
+    int saved = -1;
+    Quiet() {
+        std::fflush(stdout);
+        saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) { dup2(null, 1); close(null); }
+    }
+    ~Quiet() {
+        std::fflush(stdout);
+        if (saved >= 0) { dup2(saved, 1); close(saved); }
+    }
+};
+
+std::unique_ptr<Node3D> load_body(const std::string& name) {
+    const std::string rel = rb_path(name, [](const std::string& r) { return asset_exists(r); });
+    if (rel.empty()) return nullptr;
+    auto body = load_glb_cached(rel);
+    if (body) body->set_rotation_degrees({0, 180, 0});
+    return body;
+}
+
+enum Kit { kLayers = 1, kCarrier = 2, kPlate = 4, kAll = 7 };
+
+// The chosen pieces on one body, added beside its skeleton; returns what was added.
+std::vector<Object*> fit(Node3D* body, const std::string& name, int kit = kAll) {
+    std::vector<Object*> added;
+    const Art::BodyParts parts = Art::find_body_parts(body);
+    Skeleton3D* sk = parts.skeleton;
+    if (!sk || !parts.mesh) return added;
+    auto keep = [&](Object* o) { if (o) added.push_back(o); };
+    const std::optional<float> w = Art::chest_width(sk, parts.mesh);
+    Art::chest_colour(sk, parts.mesh);
+    const vec4 chest = Art::table_chest(name).value_or(Art::FALLBACK_CHEST);
+    if (kit & kLayers) {
+        const Art::ArmourSet set = Art::build_armour_set(sk, parts.mesh, chest);
+        for (Object* o : {(Object*)set.whole, (Object*)set.band, (Object*)set.shoulders[0], (Object*)set.shoulders[1]}) keep(o);
+    }
+    if (kit & kCarrier) keep(Art::attach_beside(sk, Art::build_vest(sk, Art::carrier_colour(chest), w.value_or(-1.0f), parts.mesh)));
+    const int cb = sk->find_bone(Art::CHEST_BONE);
+    const auto c = Art::bone_vertex_position(sk, Art::body_frame(sk, parts.mesh), Art::CHEST_BONE);
+    if ((kit & kPlate) && c) {
+        auto quads = Art::plate_from_surface(sk, parts.mesh, sk->get_bone_global_pose(cb), *c, 0.15f, c->z + 0.12f, c->z - 0.1f);
+        if (!quads.empty()) keep(Art::attach_beside(sk, Art::quad_mesh(*sk, quads, Art::carrier_grey(chest), cb)));
+    }
+    return added;
+}
+
+void measure() {
+    const std::vector<HeroRow> heroes = make_hero_table();
+    double total_ms = 0.0, worst_ms = 0.0;
+    int fits = 0, pieces = 0;
+    const int reps = 20;
+    for (const HeroRow& h : heroes) {
+        for (int r = 0; r < reps; ++r) {
+            auto body = load_body(h.rb);
+            if (!body) break;
+            double t0 = SceneTree::now_ms();
+            int built = 0;
+            {
+                Quiet q;
+                built = int(fit(body.get(), h.rb).size());
+            }
+            const double ms = SceneTree::now_ms() - t0;
+            if (r > 0) {   // the first run pays for cold caches
+                total_ms += ms;
+                worst_ms = std::max(worst_ms, ms);
+                ++fits;
+            }
+            pieces = built;
+        }
+    }
+    if (fits == 0) {
+        std::printf("BENCH armour_fit no hero body found\n");
+        return;
+    }
+    std::printf("BENCH armour_fit_ms=%.3f (target <= 5) worst=%.3f bodies=%zu pieces=%d\n", total_ms / fits, worst_ms,
+                heroes.size(), pieces);
+}
+
+bool shoot(App& app, const std::string& path) {
+    app.request_capture();
+    app.step();
+    ImageRef img = app.last_capture();
+    if (!img || !img->save_png(path)) {
+        std::printf("BENCH capture failed: %s\n", path.c_str());
+        return false;
+    }
+    std::printf("BENCH saved %s %dx%d\n", path.c_str(), img->width(), img->height());
+    return true;
+}
+
+int render(const std::string& dir) {
+    App app;
+    AppConfig cfg;
+    cfg.width = 1600;
+    cfg.height = 700;
+    cfg.design_width = 1600;
+    cfg.design_height = 700;
+    cfg.uncapped = true;
+    cfg.audio = false;
+    if (!app.init(cfg)) {
+        std::printf("BENCH no GL context; frame and pictures skipped\n");
+        return 1;
+    }
+    make_dirs(dir);
+    Object* world = app.tree().root()->add<Node3D>("ArmourWorld");
+    auto* env = world->add<WorldEnvironment>("WorldEnv");
+    env->env.background = vec4(0.55f, 0.58f, 0.62f, 1);
+    env->env.ambient_color = vec3(1.0f);
+    env->env.ambient_energy = 0.75f;
+    auto* sun = world->add<DirectionalLight3D>("Sun");
+    sun->set_rotation_degrees(vec3(-40, 30, 0));
+    sun->light.energy = 1.2f;
+    sun->light.shadow = true;
+    std::vector<std::pair<Node3D*, std::string>> bodies;
+    const std::vector<HeroRow> heroes = make_hero_table();
+    for (size_t i = 0; i < heroes.size(); ++i) {
+        auto body = load_body(heroes[i].rb);
+        if (!body) continue;
+        body->set_position(vec3(-3.5f + float(i), 0, 0));
+        bodies.push_back({world->add_child(std::move(body)), heroes[i].rb});
+    }
+    auto* cam = world->add<Camera3D>("Camera");
+    cam->fov = 38;
+    const vec3 line_eye(0, 1.1f, -9.4f), line_at(0, 1.02f, 0);
+    cam->look_at_from_position(line_eye, line_at);
+    cam->make_current();
+    const bench::FrameCost bare = bench::time_frames(app, 40);
+    std::printf("BENCH bodies_frame_fps=%.1f frame_ms=%.2f bodies=%zu draw_calls=%llu\n", 1000.0 / bare.ms, bare.ms,
+                bodies.size(), (unsigned long long)app.tree().stats.draw_calls);
+
+    // One kit at a time so each shows by itself; the frame is timed with the layers and the
+    // carrier, the armour the line-ups show.
+    const struct { const char* name; int kit; } kits[] = {{"layers", kLayers}, {"carrier", kCarrier}, {"plate", kPlate},
+                                                          {"layers_carrier", kLayers | kCarrier}};
+    const struct { const char* name; vec3 eye; } views[] = {{"front", {0, 1.1f, -3.0f}},
+                                                             {"threeq", {-2.1f, 1.2f, -2.1f}},
+                                                             {"side", {3.0f, 1.1f, 0}},
+                                                             {"back", {0, 1.1f, 3.0f}}};
+    bool ok = true;
+    for (const auto& k : kits) {
+        std::vector<Object*> pieces;
+        {
+            Quiet q;
+            for (const auto& [b, name] : bodies)
+                for (Object* o : fit(b, name, k.kit)) pieces.push_back(o);
+        }
+        cam->look_at_from_position(line_eye, line_at);
+        if (k.kit == (kLayers | kCarrier)) {
+            const bench::FrameCost f = bench::time_frames(app, 40);
+            std::printf("BENCH armour_frame_fps=%.1f (target >= 60) frame_ms=%.2f bodies=%zu draw_calls=%llu x_bodies=%.2f\n",
+                        1000.0 / f.ms, f.ms, bodies.size(), (unsigned long long)app.tree().stats.draw_calls, f.ms / bare.ms);
+            continue;
+        }
+        ok = shoot(app, dir + "/bench_armour_" + k.name + "_line.png") && ok;
+        // Close views of one body (the fourth, the broadest) standing alone.
+        const size_t alone = std::min<size_t>(3, bodies.size() - 1);
+        const vec3 at = bodies[alone].first->position();
+        for (size_t i = 0; i < bodies.size(); ++i) bodies[i].first->visible = i == alone;
+        for (const auto& v : views) {
+            cam->look_at_from_position(at + v.eye, at + vec3(0, 1.05f, 0));
+            ok = shoot(app, dir + "/bench_armour_" + k.name + "_" + v.name + ".png") && ok;
+        }
+        for (auto& b : bodies) b.first->visible = true;
+        for (Object* o : pieces) o->parent()->remove_child(o);
+    }
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    plat::keep_large_blocks_on_heap();  // as App::init does: the loads below run before it
+    setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    measure();
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--no-pictures") return 0;
+    return render(std::string(ZIVRA_DEFAULT_GAME_DIR) + "/shots");
+}
