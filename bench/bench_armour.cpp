@@ -17,6 +17,7 @@
 #include "armour/surface_plate.h"
 #include "armour/vest.h"
 #include "bench/frame_measure.h"
+#include "bench/pictures.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/gltf_loader.h"
@@ -111,31 +112,9 @@ void measure() {
                 heroes.size(), pieces);
 }
 
-bool shoot(App& app, const std::string& path) {
-    app.request_capture();
-    app.step();
-    ImageRef img = app.last_capture();
-    if (!img || !img->save_png(path)) {
-        std::printf("BENCH capture failed: %s\n", path.c_str());
-        return false;
-    }
-    std::printf("BENCH saved %s %dx%d\n", path.c_str(), img->width(), img->height());
-    return true;
-}
-
 int render(const std::string& dir) {
     App app;
-    AppConfig cfg;
-    cfg.width = 1600;
-    cfg.height = 700;
-    cfg.design_width = 1600;
-    cfg.design_height = 700;
-    cfg.uncapped = true;
-    cfg.audio = false;
-    if (!app.init(cfg)) {
-        std::printf("BENCH no GL context; frame and pictures skipped\n");
-        return 1;
-    }
+    if (!bench::open_picture_window(app)) return 1;
     make_dirs(dir);
     Object* world = app.tree().root()->add<Node3D>("ArmourWorld");
     auto* env = world->add<WorldEnvironment>("WorldEnv");
@@ -186,14 +165,14 @@ int render(const std::string& dir) {
                         1000.0 / f.ms, f.ms, bodies.size(), (unsigned long long)app.tree().stats.draw_calls, f.ms / bare.ms);
             continue;
         }
-        ok = shoot(app, dir + "/bench_armour_" + k.name + "_line.png") && ok;
+        ok = bench::shoot(app, dir + "/bench_armour_" + k.name + "_line.png") && ok;
         // Close views of one body (the fourth, the broadest) standing alone.
         const size_t alone = std::min<size_t>(3, bodies.size() - 1);
         const vec3 at = bodies[alone].first->position();
         for (size_t i = 0; i < bodies.size(); ++i) bodies[i].first->visible = i == alone;
         for (const auto& v : views) {
             cam->look_at_from_position(at + v.eye, at + vec3(0, 1.05f, 0));
-            ok = shoot(app, dir + "/bench_armour_" + k.name + "_" + v.name + ".png") && ok;
+            ok = bench::shoot(app, dir + "/bench_armour_" + k.name + "_" + v.name + ".png") && ok;
         }
         for (auto& b : bodies) b.first->visible = true;
         for (Object* o : pieces) o->parent()->remove_child(o);
@@ -204,9 +183,7 @@ int render(const std::string& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    plat::keep_large_blocks_on_heap();  // as App::init does: the loads below run before it
-    setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    bench::start_headless();
     measure();
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--no-pictures") return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 #include "characters/anim_rig.h"
 #include "characters/character.h"
+#include "bench/pictures.h"
 #include "platform/app.h"
 #include "platform/node3d.h"
 #include "platform/os.h"
@@ -84,26 +85,9 @@ void pose_row(std::vector<Actor>& row) {
     }
 }
 
-bool shoot(App& app, const std::string& path) {
-    app.request_capture();
-    app.step();
-    ImageRef img = app.last_capture();
-    if (!img) { std::printf("BENCH capture failed: no frame\n"); return false; }
-    if (!img->save_png(path)) { std::printf("BENCH capture failed: %s\n", path.c_str()); return false; }
-    std::printf("BENCH saved %s %dx%d\n", path.c_str(), img->width(), img->height());
-    return true;
-}
-
 int render(const std::string& dir) {
     App app;
-    AppConfig cfg;
-    cfg.width = 1600;
-    cfg.height = 700;
-    cfg.design_width = 1600;
-    cfg.design_height = 700;
-    cfg.uncapped = true;
-    cfg.audio = false;
-    if (!app.init(cfg)) { std::printf("BENCH no GL context; pictures skipped\n"); return 1; }
+    if (!bench::open_picture_window(app)) return 1;
     Object* world = app.tree().root()->add<Node3D>("CharWorld");
     auto* env = world->add<WorldEnvironment>("WorldEnv");
     env->env.background = vec4(0.55f, 0.68f, 0.85f, 1);
@@ -141,26 +125,24 @@ int render(const std::string& dir) {
     cam->look_at_from_position(vec3(0.3f, 1.5f, 8.4f), vec3(0, 0.85f, 0));
     cam->make_current();
     for (int i = 0; i < 3; ++i) app.step();
-    bool ok = shoot(app, dir + "/bench_characters.png");
+    bool ok = bench::shoot(app, dir + "/bench_characters.png");
     // Side view from +x with the row laid out along z: the bodies face +z, to the left.
     for (size_t i = 0; i < row.size(); ++i) row[i].ch->set_position(vec3(0, 0, 3.0f - 1.2f * float(i)));
     cam->look_at_from_position(vec3(8.4f, 1.5f, 0.0f), vec3(0, 0.85f, 0));
     app.step();
-    ok = shoot(app, dir + "/bench_characters_side.png") && ok;
+    ok = bench::shoot(app, dir + "/bench_characters_side.png") && ok;
     // Close-up of two faces.
     cam->fov = 30;
     cam->look_at_from_position(vec3(-2.4f, 1.55f, 1.6f), vec3(-2.4f, 1.5f, 0));
     app.step();
-    ok = shoot(app, dir + "/bench_characters_face.png") && ok;
+    ok = bench::shoot(app, dir + "/bench_characters_face.png") && ok;
     return ok ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    plat::keep_large_blocks_on_heap();  // as App::init does: the builds below run before it
-    setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    bench::start_headless();
     measure();
     bool pictures = true;
     for (int i = 1; i < argc; ++i)
