@@ -1,0 +1,206 @@
+#pragma once
+// The player's actor in a match (and the lobby's hero display): a kinematic body with two
+// cameras, the weapon table, hitscan shots, the knife, rolls, emotes, armour and death,
+// and the visible bodies (the procedural human, or the skinned avatar body when the hero
+// has one). It works without a match: `world` is then empty and nothing is reported.
+//
+// Order of one physics step (`_physics_process`):
+//   1 calibration counter (`_aim_frames`; `_solve_aim_set` at the third step)
+//   2 dt = min(delta, 0.05); clock
+//   3 avatar clip playback (`_clip_anim`)
+//   4-13 movement (player_move.h): dead fall, drop, or the step on foot
+//   14 blob shadow   15 figure, rig, roll/air/landing poses, aim arms, rifle pose (`_gun_pose`)
+//   16 emote   17 camera pivot, kick decay   18-21 camera placement
+//   22 reload and cool-downs   23 fire   24 knife swing   25 flash
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include "battle/actor.h"
+#include "battle/actor_body.h"
+#include "battle/player_move.h"
+#include "battle/weapons.h"
+#include "platform/math.h"
+#include "platform/node3d.h"
+#include "platform/signal.h"
+#include "shell/heroes.h"
+
+namespace plat {
+class Skeleton3D;
+class BoneAttachment3D;
+class ColorRect;
+class CanvasLayer;
+}
+
+namespace game {
+
+class Character;
+class AnimRig;
+class ClipPoser;
+
+// One calibrated arm pose of the procedural human (degrees; hand errors in metres).
+struct AimArmPose {
+    plat::vec3 ar{0.0f}, fr{0.0f}, al{0.0f}, fl{0.0f};
+    float er = 0.0f, el = 0.0f;
+};
+
+class Player : public plat::Node3D, public Hittable, public MoveState, public WeaponState {
+public:
+    Player();
+    ~Player() override;
+    const char* class_name() const override { return "Player"; }
+
+    // ---- constants ----
+    static constexpr const std::array<WeaponRow, 6>& WEAPONS = game::WEAPONS;
+    static constexpr float ROLL_TIME = game::ROLL_TIME;
+    static constexpr float ROLL_SPEED = game::ROLL_SPEED;
+    static constexpr float LAND_TIME = game::LAND_TIME;
+    static constexpr float LAND_DIP = game::LAND_DIP;
+    static inline const plat::vec3 CAM_TP{1.545f, 0.772f, 9.06f};   // right, up, behind the pivot
+    static constexpr float AIM_TWIST_DEG = 35.0f;
+    float HG_FWD = 0.23f;                  // replaced by "--hgfwd=" at calibration
+    // Collision cylinder (centred above the origin).
+    static constexpr float BODY_RADIUS = 0.34f, BODY_HEIGHT = 1.7f, BODY_CENTRE_Y = 0.9911f;
+    static constexpr float EMOTE_TIME = 3.2f;
+
+    // ---- identity and settings (setup) ----
+    HeroRow hero;
+    WeakAs<ActorWorld> world;              // the owning match; empty for the lobby's display
+    float max_hp = 100.0f, hp = 100.0f;
+    float armor = 0.0f;
+    float sensitivity = 1.0f;
+    int cam_mode = 0;                      // 0 third person, 1 first person
+
+    // ---- objects the build makes (all children of the Player) ----
+    plat::Ref<plat::Node3D> model;         // figure container turned by the yaw
+    plat::Ref<Character> ch;
+    plat::Ref<AnimRig> rig;
+    plat::Ref<plat::Node3D> rbody;         // avatar body, when one loaded
+    plat::Ref<plat::MeshInstance3D> shadow;
+    plat::Ref<plat::Node3D> pivot;
+    plat::Ref<plat::Camera3D> cam;
+    plat::Ref<plat::Node3D> gun_fp, knife, muzzle;
+    plat::Ref<plat::OmniLight3D> flash;    // muzzle light
+    plat::Ref<plat::Node3D> gun2, gun_flash;
+    plat::Ref<plat::Node3D> parachute;
+    plat::Ref<plat::ColorRect> uw_rect;
+    plat::Ref<plat::MeshInstance3D> strap_f, strap_b;
+
+    // ---- movement: see MoveState (yaw, pitch, vel, on_floor, move_input, sprint, crouch,
+    // stamina, roll_t, roll_dir, land_t, _was_air, drop_phase, underwater, last_dry,
+    // _over_steps, speed_mul, alive) ----
+    plat::Ref<plat::Object> _terrain_body; // "TerrainBody", found once
+    float _ch_base_y = 0.1925f, _roll_lift = 0.0f;
+    float t = 0.0f;                        // the player's clock
+
+    // ---- combat and animation: see WeaponState (w_index, weapon, ammo, ammo_max,
+    // ammo_pool, reload_t, fire_cd, melee_cd, recoil, cam_shake) ----
+    bool firing = false;
+    float flash_t = 0.0f;
+    int shots = 0, hits = 0;
+    float atk_t = 0.0f;
+    float hit_t = 0.0f, last_hp = 100.0f;
+    int emote = -1;
+    float emote_t = 0.0f;
+    std::map<std::string, AimArmPose> aim_sets;   // "down", "level", "up"
+    bool aim_hold = true, aim_force = false;
+    std::optional<plat::mat4> cam_hold_rel;       // relative to the player's placement
+    std::optional<plat::mat4> cam_hold;           // in the world
+
+    // ---- avatar body and its rig (filled by the build; played by the rig hooks) ----
+    std::unique_ptr<ClipPoser> cpos;
+    plat::Ref<plat::Skeleton3D> pskel, skel;
+    std::vector<plat::vec3> porigins;
+    std::map<std::string, std::vector<std::vector<plat::quat>>> poses;
+    std::map<std::string, std::vector<plat::vec3>> proots;
+    std::map<std::string, float> pclip_len, pstride;
+    float sole_const = 0.0f;
+    plat::Ref<plat::BoneAttachment3D> gun_socket;
+    bool slim_shoulders = false;           // nothing switches it on
+    int _aim_frames = 0;                   // physics steps counted for the calibration
+    int aim_refusals = 0;
+    bool bind_test = false;                // capture modes: keep the body's pose
+    float force_rate = -1.0f;              // capture modes: > 0 replaces the playback rate
+
+    // ---- notifications ----
+    plat::Signal<> died;
+    plat::Signal<float> damaged;           // armour-reduced amount
+
+    // ---- operations ----
+    void setup(const HeroRow& h, int camera_mode, float sens);
+    void start_drop(const plat::vec3& pos);
+    void land();
+    void set_look(float dyaw, float dpitch);
+    void reload();
+    void do_roll();
+    void switch_weapon();
+    void toggle_cam();
+    void _apply_cam_mode();
+    void play_emote(int i);
+    void take_damage(float amount, plat::Ref<plat::Object> from) override;
+    void die();
+    void heal(float n);
+
+    // The step at the fixed physics rate; capture modes call it with a step of their own.
+    void _physics_process(double delta) override;
+
+    // ---- services of the step ----
+    static void _set_layer(plat::Object* n, uint32_t layer);
+    void _shadow_update();
+    bool _on_prop() const;
+    float _lowest_mesh_y() const;
+    static plat::Node3D* _hand_of(plat::Node3D* fore);
+    void _end_roll();
+    void _roll_pose(float p);
+
+    // ---- rig hooks, at their places in the step ----
+    void _clip_anim(float delta);          // step 3, also while dead or dropping
+    void _solve_aim_set();                 // step 1, once, at the third step
+    void _gun_pose(float w);               // step 15.8 (and once with 0 in the build)
+    void _read_hgfwd_arg();
+
+    // The collision body (its user object is this Player).
+    const ActorBody& body() const { return body_; }
+    // A one-line "PLAYER" state summary for diagnostics.
+    std::string describe() const;
+
+    void _ready() override;
+    void _exit_tree() override;
+
+private:
+    class StepWorld;
+    friend class StepWorld;
+
+    void _build_body_shape();
+    void _build_figure();
+    void _build_overlay();
+    void _build_avatar_body();
+    void _build_third_person_rifle();
+    void _build_cameras();
+    void _build_view_models();
+    void _build_parachute();
+    void _measure_avatar_body(plat::Skeleton3D* sk);
+    void _bake_clips(plat::Skeleton3D* sk);
+    void _apply_head_face();
+
+    void _pose_figure(float dt, float hs);
+    void _air_and_landing_pose(float dt);
+    void _aim_arms();
+    void _emote_step(float dt, float hs);
+    void _emote_pose();
+    void _camera_step(float dt);
+    void _fire_shot();
+    void _knife_strike();
+    void _knife_swing();
+    void _show_view_models();
+    bool _island() const;
+    plat::Object* _find_terrain_body();
+    void _sync_body();
+
+    ActorBody body_;
+    std::vector<plat::Object*> _self_exclude() const;
+};
+
+} // namespace game
