@@ -22,29 +22,26 @@
 #include "battle/actor_body.h"
 #include "battle/player_move.h"
 #include "battle/weapons.h"
+#include "characters/anim_rig.h"
+#include "characters/character.h"
+#include "characters/clip_poser.h"
 #include "platform/math.h"
 #include "platform/node3d.h"
 #include "platform/signal.h"
+#include "platform/skeleton.h"
+#include "platform/ui/widgets.h"
 #include "shell/heroes.h"
 
-namespace plat {
-class Skeleton3D;
-class BoneAttachment3D;
-class ColorRect;
-class CanvasLayer;
-}
-
 namespace game {
-
-class Character;
-class AnimRig;
-class ClipPoser;
 
 // One calibrated arm pose of the procedural human (degrees; hand errors in metres).
 struct AimArmPose {
     plat::vec3 ar{0.0f}, fr{0.0f}, al{0.0f}, fl{0.0f};
     float er = 0.0f, el = 0.0f;
 };
+
+// Side axis of a shot along d: d x up, or the player's right for a shot straight up or down.
+plat::vec3 shot_side_axis(const plat::vec3& d, float yaw_deg);
 
 class Player : public plat::Node3D, public Hittable, public MoveState, public WeaponState {
 public:
@@ -166,6 +163,7 @@ public:
     // A one-line "PLAYER" state summary for diagnostics.
     std::string describe() const;
 
+    void _enter_tree() override;
     void _ready() override;
     void _exit_tree() override;
 
