@@ -89,17 +89,7 @@ int render(const std::string& dir) {
     App app;
     if (!bench::open_picture_window(app)) return 1;
     Object* world = app.tree().root()->add<Node3D>("CharWorld");
-    auto* env = world->add<WorldEnvironment>("WorldEnv");
-    env->env.background = vec4(0.55f, 0.68f, 0.85f, 1);
-    env->env.ambient_color = vec3(0.42f, 0.46f, 0.58f);
-    env->env.ambient_energy = 0.8f;
-    auto* sun = world->add<DirectionalLight3D>("Sun");
-    sun->set_rotation_degrees(vec3(-48, 28, 0));
-    sun->light.energy = 1.3f;
-    sun->light.color = vec3(1.0f, 0.92f, 0.8f);
-    sun->light.shadow = true;
-    sun->light.shadow_splits = 2;
-    sun->light.max_distance = 30;
+    bench::daylight(world, 30);
     auto gm = std::make_shared<StandardMaterial>();
     gm->albedo = vec4(0.52f, 0.5f, 0.44f, 1);
     auto* ground = world->add<MeshInstance3D>("Ground");

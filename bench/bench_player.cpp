@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include "art/art.h"
 #include "battle/player.h"
+#include "bench/pictures.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/os.h"
@@ -90,34 +91,12 @@ void measure() {
     std::printf("BENCH after %s\n", p->describe().c_str());
 }
 
-bool shoot(App& app, const std::string& path) {
-    app.request_capture();
-    app.step();
-    ImageRef img = app.last_capture();
-    if (!img) { std::printf("BENCH capture failed: no frame\n"); return false; }
-    if (!img->save_png(path)) { std::printf("BENCH capture failed: %s\n", path.c_str()); return false; }
-    std::printf("BENCH saved %s %dx%d\n", path.c_str(), img->width(), img->height());
-    return true;
-}
-
 int render(const std::string& dir) {
     App app;
-    AppConfig cfg;
-    cfg.uncapped = true;
-    cfg.audio = false;
-    if (!app.init(cfg)) { std::printf("BENCH no GL context; pictures skipped\n"); return 1; }
+    if (!bench::open_picture_window(app, 1280, 720)) return 1;
     app.tree().root()->add_child(std::make_unique<Game>());
     Node3D* world = build_yard(app.tree().root());
-    auto* env = world->add<WorldEnvironment>("WorldEnv");
-    env->env.background = vec4(0.55f, 0.68f, 0.85f, 1);
-    env->env.ambient_color = vec3(0.42f, 0.46f, 0.58f);
-    env->env.ambient_energy = 0.8f;
-    auto* sun = world->add<DirectionalLight3D>("Sun");
-    sun->set_rotation_degrees(vec3(-48, 28, 0));
-    sun->light.energy = 1.3f;
-    sun->light.shadow = true;
-    sun->light.shadow_splits = 2;
-    sun->light.max_distance = 40;
+    bench::daylight(world, 40);
 
     struct Shot { const char* name; int hero; int cam_mode; float yaw; bool fire; bool avatar; };
     const Shot shots[] = {{"bench_player_tp", 0, 0, 20.0f, false, true},
@@ -130,7 +109,7 @@ int render(const std::string& dir) {
         for (int i = 0; i < 20; ++i) app.step();
         p->firing = s.fire;
         for (int i = 0; i < 3; ++i) app.step();
-        shoot(app, dir + "/" + s.name + ".png");
+        bench::shoot(app, dir + "/" + s.name + ".png");
         std::printf("BENCH %s %s\n", s.name, p->describe().c_str());
         p->queue_free();
         app.step();
@@ -141,6 +120,7 @@ int render(const std::string& dir) {
 } // namespace
 
 int main() {
+    bench::start_headless();
     measure();
     make_dirs(std::string(ZIVRA_DEFAULT_GAME_DIR) + "/shots");
     return render(std::string(ZIVRA_DEFAULT_GAME_DIR) + "/shots");

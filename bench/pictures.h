@@ -6,6 +6,7 @@
 #include <string>
 #include "platform/app.h"
 #include "platform/image.h"
+#include "platform/node3d.h"
 #include "platform/os.h"
 
 namespace bench {
@@ -30,6 +31,21 @@ inline bool open_picture_window(plat::App& app, int w = 1600, int h = 700) {
     if (app.init(cfg)) return true;
     std::printf("BENCH no GL context; pictures skipped\n");
     return false;
+}
+
+// A daylight set: sky colour, ambient light and a sun whose shadows reach this far.
+inline void daylight(plat::Object* world, float shadow_distance) {
+    auto* env = world->add<plat::WorldEnvironment>("WorldEnv");
+    env->env.background = glm::vec4(0.55f, 0.68f, 0.85f, 1);
+    env->env.ambient_color = glm::vec3(0.42f, 0.46f, 0.58f);
+    env->env.ambient_energy = 0.8f;
+    auto* sun = world->add<plat::DirectionalLight3D>("Sun");
+    sun->set_rotation_degrees(glm::vec3(-48, 28, 0));
+    sun->light.energy = 1.3f;
+    sun->light.color = glm::vec3(1.0f, 0.92f, 0.8f);
+    sun->light.shadow = true;
+    sun->light.shadow_splits = 2;
+    sun->light.max_distance = shadow_distance;
 }
 
 inline bool shoot(plat::App& app, const std::string& path) {
