@@ -143,12 +143,6 @@ Object* Player::_find_terrain_body() {
 
 std::vector<Object*> Player::_self_exclude() const { return {const_cast<Player*>(this)}; }
 
-std::string Player::describe() const {
-    return "PLAYER pos=" + str(position()) + " vel=" + str(vel) + " on_floor=" + str(on_floor) +
-           " hp=" + str(hp) + " alive=" + str(alive) + " drop=" + str(drop_phase) +
-           " weapon=" + std::string(weapon_row(w_index).id) + " ammo=" + str(ammo) + "/" + str(ammo_max);
-}
-
 void Player::_exit_tree() { body_.destroy(); }
 
 } // namespace game

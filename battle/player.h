@@ -160,8 +160,6 @@ public:
 
     // The collision body (its user object is this Player).
     const ActorBody& body() const { return body_; }
-    // A one-line "PLAYER" state summary for diagnostics.
-    std::string describe() const;
 
     void _enter_tree() override;
     void _ready() override;

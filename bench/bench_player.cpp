@@ -17,6 +17,7 @@
 #include "platform/physics_nodes.h"
 #include "platform/render/primitives.h"
 #include "platform/scene_tree.h"
+#include "platform/strfmt.h"
 #include "shell/game.h"
 
 using namespace plat;
@@ -48,6 +49,12 @@ Node3D* build_yard(Object* root) {
         world->add_child(std::move(crate));
     }
     return world;
+}
+
+std::string describe(const Player* p) {
+    return "pos=" + str(p->position()) + " vel=" + str(p->vel) + " on_floor=" + str(p->on_floor) + " hp=" + str(p->hp) +
+           " weapon=" + std::string(weapon_row(p->w_index).id) + " ammo=" + str(p->ammo) + "/" + str(p->ammo_max) +
+           " shots=" + str(p->shots) + " hits=" + str(p->hits);
 }
 
 Player* spawn(Node3D* world, int hero, int cam_mode, bool avatar = true) {
@@ -88,7 +95,7 @@ void measure() {
     const double us = step_us(p, steps);
     std::printf("BENCH player_step_us=%.2f steps=%d floor=flat boxes=16 body=%s\n", us, steps,
                 p->rbody ? "avatar" : "procedural");
-    std::printf("BENCH after %s\n", p->describe().c_str());
+    std::printf("BENCH after %s\n", describe(p).c_str());
 }
 
 int render(const std::string& dir) {
@@ -110,7 +117,7 @@ int render(const std::string& dir) {
         p->firing = s.fire;
         for (int i = 0; i < 3; ++i) app.step();
         bench::shoot(app, dir + "/" + s.name + ".png");
-        std::printf("BENCH %s %s\n", s.name, p->describe().c_str());
+        std::printf("BENCH %s %s\n", s.name, describe(p).c_str());
         p->queue_free();
         app.step();
     }

@@ -443,6 +443,15 @@ TEST(PlayerLook, DragAndPitchLimits) {
     EXPECT_NEAR(p.yaw, 2000.0f, 1e-2f);   // never wrapped
 }
 
+TEST(PlayerShot, LookingStraightUpOrDownIsFinite) {
+    for (const vec3 dir : {vec3(0, 1, 0), vec3(0, -1, 0), vec3(0, 0, 0)}) {
+        const plat::mat4 m = plat::look_at_transform(vec3(1, 2, 3), vec3(1, 2, 3) + dir);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 3; ++r) EXPECT_TRUE(std::isfinite(m[c][r])) << "dir " << dir.y << " col " << c;
+        EXPECT_NEAR(glm::length(vec3(m[0])), 1.0f, 1e-5f);
+    }
+}
+
 TEST(PlayerShot, SideAxisNeverNaN) {
     struct Row { vec3 d; float yaw; vec3 want; };
     const Row rows[] = {{{0, 0, -1}, 0, {1, 0, 0}},    // d x up: the shot's right

@@ -436,3 +436,70 @@ TEST(PlayerSlopes, SprintDownKeepsTheFloor) {
         pw.remove(slope);
     }
 }
+
+TEST_F(PlayerScene, OwnedItemsTintTheFirstPersonRifleAndTheCanopy) {
+    auto albedo = [](Node3D* n) {
+        auto* mi = dynamic_cast<MeshInstance3D*>(n->child(0));
+        auto m = mi ? std::dynamic_pointer_cast<StandardMaterial>(mi->material_override) : nullptr;
+        return m ? m->albedo : vec4(-1);
+    };
+    auto canopy = [](Player* pl) {
+        auto* c = dynamic_cast<MeshInstance3D*>(pl->parachute->find_child("Canopy", false));
+        return std::dynamic_pointer_cast<StandardMaterial>(c->material_override)->albedo;
+    };
+    spawn();
+    EXPECT_EQ(albedo(p->gun_fp.get()), vec4(0.52f, 0.54f, 0.58f, 1.0f));
+    p->start_drop(vec3(0, 20, 0));
+    EXPECT_EQ(canopy(p), vec4(0.75f, 0.2f, 0.16f, 1.0f));
+    p->queue_free();
+    steps(1);
+    g->owned = {"skin_rifle", "chute_royal"};
+    spawn();
+    EXPECT_EQ(albedo(p->gun_fp.get()), vec4(0.8f, 0.66f, 0.26f, 1.0f));
+    EXPECT_EQ(albedo(p->gun2.get()), vec4(0.16f, 0.17f, 0.19f, 1.0f));   // the carried rifle stays dark
+    p->start_drop(vec3(0, 20, 0));
+    EXPECT_EQ(canopy(p), vec4(0.18f, 0.32f, 0.78f, 1.0f));
+}
+
+TEST_F(PlayerScene, StepTimersTable) {
+    spawn();
+    steps(5);
+    {   // held fire opens the attack window about every 0.45 s: the rifle lifts four times in 2 s
+        int openings = 0;
+        float last = 0.0f;
+        p->firing = true;
+        for (int i = 0; i < 120; ++i) {
+            step();
+            if (p->atk_t > last + 0.1f) ++openings;
+            last = p->atk_t;
+        }
+        p->firing = false;
+        EXPECT_GE(openings, 4);
+        EXPECT_LE(openings, 5);
+    }
+    for (int i = 0; i < 120; ++i) step();
+    {   // the safe zone's small bites never start the hit reaction
+        for (int i = 0; i < 60; ++i) {
+            p->take_damage(9.0f / 60.0f, {});
+            step();
+            ASSERT_EQ(p->hit_t, 0.0f) << "step " << i;
+        }
+        p->take_damage(5.0f, {});
+        step();
+        EXPECT_GT(p->hit_t, 0.8f);
+    }
+    {   // in first person the camera shake leaves the camera where it is
+        p->toggle_cam();
+        const vec3 at = p->cam->position();
+        p->cam_shake = 1.0f;
+        step();
+        EXPECT_EQ(p->cam->position(), at);
+    }
+    {   // the fill light stays on the +z side whatever the yaw
+        auto* fill = dynamic_cast<Node3D*>(p->find_child("FillLight", false));
+        ASSERT_NE(fill, nullptr);
+        p->yaw = 180.0f;
+        step();
+        EXPECT_NEAR(fill->global_position().z - p->global_position().z, 1.1f, 1e-4f);
+    }
+}
