@@ -120,6 +120,19 @@ public:
     int aim_refusals = 0;
     bool bind_test = false;                // capture modes: keep the body's pose
     float force_rate = -1.0f;              // capture modes: > 0 replaces the playback rate
+    // Clip playback.
+    std::string panim_name;                // clip state playing, "" at first
+    float panim_t = 0.0f;
+    int _clip_probe_n = 0;                 // the first two calls print their poses
+    // Finger fitting: per finger bone, (axis in the bone's frame, full angle in radians).
+    bool _finger_solved = false;
+    std::map<int, std::pair<plat::vec3, float>> _finger_spec;
+    std::map<int, plat::quat> _finger_axes;
+    // Rifle carry and aim (figure space).
+    bool gun_frozen = false;
+    plat::mat4 gun_frozen_xf{1.0f};        // the rifle relative to its socket while frozen
+    plat::vec3 gun_grip_m{0.0f}, gun_handguard_m{0.0f}, gun_support_m{0.0f};
+    int _aim_probe_n = 0, _gun_probe_n = 0;
 
     // ---- notifications ----
     plat::Signal<> died;
