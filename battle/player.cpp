@@ -14,7 +14,14 @@ namespace game {
 
 using namespace plat;
 
-Player::Player() : Node3D("Player") { set_physics_process(true); }
+Player::Player() : CharacterBody3D("Player") {
+    shape = Shape::Cylinder;
+    radius = BODY_RADIUS;
+    height = BODY_HEIGHT;
+    center_height = BODY_CENTRE_Y;
+    floor_snap_length = 0.0f;   // each move asks for its own (see the movement step)
+    set_physics_process(true);
+}
 Player::~Player() = default;
 
 void Player::setup(const HeroRow& h, int camera_mode, float sens) {
@@ -143,6 +150,5 @@ Object* Player::_find_terrain_body() {
 
 std::vector<Object*> Player::_self_exclude() const { return {const_cast<Player*>(this)}; }
 
-void Player::_exit_tree() { body_.destroy(); }
 
 } // namespace game

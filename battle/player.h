@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 #include "battle/actor.h"
-#include "battle/actor_body.h"
 #include "battle/player_move.h"
 #include "battle/weapons.h"
 #include "characters/anim_rig.h"
@@ -27,6 +26,7 @@
 #include "characters/clip_poser.h"
 #include "platform/math.h"
 #include "platform/node3d.h"
+#include "platform/physics_nodes.h"
 #include "platform/signal.h"
 #include "platform/skeleton.h"
 #include "platform/ui/widgets.h"
@@ -43,7 +43,8 @@ struct AimArmPose {
 // Side axis of a shot along d: d x up, or the player's right for a shot straight up or down.
 plat::vec3 shot_side_axis(const plat::vec3& d, float yaw_deg);
 
-class Player : public plat::Node3D, public Hittable, public MoveState, public WeaponState {
+// The Player is its own collision body: an upright cylinder that rays see as the Player.
+class Player : public plat::CharacterBody3D, public Hittable, public MoveState, public WeaponState {
 public:
     Player();
     ~Player() override;
@@ -171,18 +172,14 @@ public:
     void _gun_pose(float w);               // step 15.8 (and once with 0 in the build)
     void _read_hgfwd_arg();
 
-    // The collision body (its user object is this Player).
-    const ActorBody& body() const { return body_; }
 
-    void _enter_tree() override;
     void _ready() override;
-    void _exit_tree() override;
 
 private:
     class StepWorld;
     friend class StepWorld;
 
-    void _build_body_shape();
+    void _print_body_shape();
     void _build_figure();
     void _build_overlay();
     void _build_avatar_body();
@@ -206,9 +203,7 @@ private:
     void _show_view_models();
     bool _island() const;
     plat::Object* _find_terrain_body();
-    void _sync_body();
 
-    ActorBody body_;
     std::vector<plat::Object*> _self_exclude() const;
 };
 

@@ -42,15 +42,8 @@ OmniLight3D* point_light(Node3D* parent, const char* name, const vec3& pos, cons
 
 } // namespace
 
-void Player::_enter_tree() {
-    // A player taken out of the scene and put back gets its body again.
-    if (model && !body_.valid())
-        body_.create(ActorBody::Shape::Cylinder, BODY_RADIUS, BODY_HEIGHT, BODY_CENTRE_Y, this);
-    _sync_body();
-}
-
 void Player::_ready() {
-    _build_body_shape();
+    _print_body_shape();
     _build_figure();
     _build_cameras();
     _build_view_models();
@@ -58,15 +51,10 @@ void Player::_ready() {
     add_to_group("player");
 }
 
-void Player::_build_body_shape() {
-    body_.create(ActorBody::Shape::Cylinder, BODY_RADIUS, BODY_HEIGHT, BODY_CENTRE_Y, this);
-    _sync_body();
-    print_line("DIAG collider=cylinder r=" + str(BODY_RADIUS) + " h=" + str(BODY_HEIGHT) + " at_y=" +
-               str(BODY_CENTRE_Y) + " bottom_above_origin=" + str(snapped(BODY_CENTRE_Y - BODY_HEIGHT * 0.5f, 0.0001)));
-}
-
-void Player::_sync_body() {
-    if (body_.valid()) body_.place(global_position());
+void Player::_print_body_shape() {
+    print_line(std::string("DIAG collider=") + (shape == Shape::Cylinder ? "cylinder" : "capsule") + " r=" + str(radius) +
+               " h=" + str(height) + " at_y=" + str(center_height) +
+               " bottom_above_origin=" + str(snapped(bottom_offset(), 0.0001)));
 }
 
 void Player::_build_figure() {

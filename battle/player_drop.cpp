@@ -12,7 +12,6 @@ using namespace plat;
 
 void Player::start_drop(const vec3& pos) {
     set_position(pos);
-    _sync_body();
     drop_phase = true;
     _build_parachute();
 }

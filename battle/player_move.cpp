@@ -28,7 +28,7 @@ float ground_speed(MoveState& s, float dt) {
 bool on_prop(const MoveState& s, const MoveWorld& w) {
     if (!s.on_floor) return false;
     for (const SlideContact& c : s.last_slide.contacts)
-        if (c.normal.y > 0.5f) return !w.is_terrain(c.collider);
+        if (c.normal.y > 0.5f) return !w.is_terrain(c.collider.get());
     return false;
 }
 

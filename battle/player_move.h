@@ -2,8 +2,9 @@
 // The player's movement at the fixed physics rate as one step over plain state, with the
 // world it moves in handed in: walking, sprint and stamina, crouch, roll, jump and gravity,
 // the parachute glide, the dead body's fall, and the island's bounds and deep water.
-#include "battle/actor_body.h"
+#include <vector>
 #include "platform/math.h"
+#include "platform/physics_nodes.h"
 
 namespace game {
 
@@ -25,6 +26,20 @@ inline constexpr float ISLAND_RADIUS = 150.0f;
 inline constexpr float SEA_FLOOR_Y = -0.55f;
 inline constexpr float UNDERWATER_Y = -1.3f;
 inline constexpr float STAMINA_MAX = 100.0f;
+
+// What one move of the body left.
+struct SlideResult {
+    plat::vec3 origin{0.0f};          // the actor's new origin
+    plat::vec3 velocity{0.0f};        // velocity left after sliding
+    bool on_floor = false;
+    plat::vec3 floor_normal{0.0f};    // zero when not on the floor
+    std::vector<plat::SlideContact> contacts;
+};
+
+struct SlideOptions {
+    bool stop_on_slope = false;       // pressed down at rest on a slope, stay put
+    float snap = 0.0f;                // floor snap length for this move (0: none)
+};
 
 // The movement fields of the Player, under the names the rest of the game uses.
 struct MoveState {

@@ -21,14 +21,23 @@ class Player::StepWorld : public MoveWorld {
 public:
     explicit StepWorld(Player& p) : p_(p) {}
     vec3 origin() const override { return p_.global_position(); }
-    void set_origin(const vec3& o) override {
-        p_.set_global_position(o);
-        p_._sync_body();
-    }
+    void set_origin(const vec3& o) override { p_.set_global_position(o); }   // the body follows at its next move
     SlideResult slide(const vec3& v, float dt, const SlideOptions& opt) override {
-        SlideResult r = p_.body_.slide(p_.global_position(), v, dt, opt);
-        if (p_.body_.valid()) p_.set_global_position(r.origin);
-        else r.velocity = v;   // no body: nothing to slide along
+        p_.velocity = v;
+        p_.floor_stop_on_slope = opt.stop_on_slope;
+        p_.floor_snap_length = opt.snap;
+        SlideResult r;
+        if (p_.body_id() == kInvalidBody) {   // outside the scene: nothing to slide along
+            r.origin = p_.global_position();
+            r.velocity = v;
+            return r;
+        }
+        p_.move_and_slide(dt);
+        r.origin = p_.global_position();
+        r.velocity = p_.velocity;
+        r.on_floor = p_.is_on_floor();
+        r.floor_normal = p_.get_floor_normal();
+        r.contacts = p_.get_slide_contacts();
         return r;
     }
     bool island() const override { return p_._island(); }

@@ -53,7 +53,7 @@ public:
             r.velocity.y = 0.0f;
             r.on_floor = true;
             r.floor_normal = vec3(0, 1, 0);
-            r.contacts.push_back({p, vec3(0, 1, 0), nullptr});
+            r.contacts.push_back({p, vec3(0, 1, 0), {}});
         }
         r.origin = p;
         return r;

@@ -382,19 +382,22 @@ TEST_F(PlayerScene, RollTumblesTheHumanAndEndsStanding) {
     EXPECT_EQ(p->ch->rotation_degrees(), vec3(0, 180, 0));
 }
 
-// Sprinting down slopes keeps floor contact at every step (the floor snap of the body).
-TEST(PlayerSlopes, SprintDownKeepsTheFloor) {
-    struct SlopeWorld : MoveWorld {
-        ActorBody body;
-        vec3 p{0.0f};
-        bool snap_on = true;
-        vec3 origin() const override { return p; }
-        void set_origin(const vec3& o) override { p = o; body.place(o); }
+// Sprinting down slopes keeps floor contact at every step (the body's floor snap), for the
+// player itself and, with the snap taken away, a bare body of the same shape loses it.
+TEST_F(PlayerScene, SprintDownSlopesKeepsTheFloor) {
+    struct BareWorld : MoveWorld {
+        CharacterBody3D* body = nullptr;
+        vec3 origin() const override { return body->global_position(); }
+        void set_origin(const vec3& o) override { body->set_global_position(o); }
         SlideResult slide(const vec3& v, float dt, const SlideOptions& opt) override {
-            SlideOptions o = opt;
-            if (!snap_on) o.snap = 0.0f;
-            SlideResult r = body.slide(p, v, dt, o);
-            p = r.origin;
+            body->velocity = v;
+            body->floor_stop_on_slope = opt.stop_on_slope;
+            body->floor_snap_length = 0.0f;   // the hold of -1 m/s alone
+            body->move_and_slide(dt);
+            SlideResult r;
+            r.origin = body->global_position();
+            r.velocity = body->velocity;
+            r.on_floor = body->is_on_floor();
             return r;
         }
         bool island() const override { return false; }
@@ -402,38 +405,59 @@ TEST(PlayerSlopes, SprintDownKeepsTheFloor) {
         bool is_terrain(const Object*) const override { return false; }
     };
     struct Row { float deg; bool snap; bool keeps; };
-    const Row rows[] = {{8, true, true},   {12, true, true},  {18, true, true},
-                        {25, true, true},  {25, false, false}, {18, false, false}};
+    const Row rows[] = {{8, true, true},    {12, true, true},   {18, true, true},
+                        {25, true, true},   {25, false, false}, {18, false, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(int(r.deg)) + " degrees, snap " + (r.snap ? "on" : "off"));
-        PhysicsWorld& pw = physics_world();
-        const vec3 c(4000.0f, 50.0f, 0.0f);
+        const vec3 c(400.0f, 50.0f, 0.0f);
         const float a = deg2rad(r.deg);
-        mat4 xf = glm::translate(mat4(1.0f), c) * glm::rotate(mat4(1.0f), -a, vec3(0, 0, 1));
-        const BodyId slope = pw.add_static_box(xf, vec3(40, 0.5f, 4), 1, 1, nullptr);
+        auto slope = std::make_unique<StaticBody3D>("Slope");
+        slope->boxes.push_back({glm::translate(mat4(1.0f), c) * glm::rotate(mat4(1.0f), -a, vec3(0, 0, 1)),
+                                vec3(40, 0.5f, 4)});
+        StaticBody3D* sb = world->add_child(std::move(slope));
         auto top_y = [&](float x) { return c.y + 0.5f / std::cos(a) - (x - c.x) * std::tan(a); };
-
-        SlopeWorld w;
-        w.snap_on = r.snap;
-        ASSERT_TRUE(w.body.create(ActorBody::Shape::Cylinder, 0.34f, 1.7f, 0.9911f, nullptr));
         const float x0 = c.x - 25.0f;
-        w.set_origin(vec3(x0, top_y(x0) + STAND_Y + 0.3f, 0));
-        MoveState s;
-        s.speed_mul = 1.2f;
-        for (int i = 0; i < 40; ++i) move_step(s, DT, w);
-        ASSERT_TRUE(s.on_floor);
-        s.yaw = -90.0f;                  // facing +x, down the slope
-        s.move_input = vec2(0, -1);
-        s.sprint = true;
+        const vec3 start(x0, top_y(x0) + STAND_Y + 0.3f, 0);
+
+        Player* pl = nullptr;
+        std::unique_ptr<BareWorld> bare;
+        MoveState own;
+        MoveState* s = &own;
+        if (r.snap) {
+            pl = spawn(0, 0, start);
+            s = pl;
+        } else {
+            auto b = std::make_unique<CharacterBody3D>("Bare");
+            b->shape = CharacterBody3D::Shape::Cylinder;
+            b->center_height = Player::BODY_CENTRE_Y;
+            b->set_position(start);
+            bare = std::make_unique<BareWorld>();
+            bare->body = world->add_child(std::move(b));
+        }
+        auto one_step = [&] {
+            if (pl) pl->_physics_process(DT);
+            else move_step(*s, DT, *bare);
+        };
+        s->speed_mul = 1.2f;                 // the fastest hero
+        for (int i = 0; i < 40; ++i) one_step();
+        ASSERT_TRUE(s->on_floor);
+        s->yaw = -90.0f;                     // facing +x, down the slope
+        s->move_input = vec2(0, -1);
+        s->sprint = true;
+        const float x_start = pl ? pl->position().x : bare->origin().x;
         int lost = 0;
         for (int i = 0; i < 150; ++i) {
-            move_step(s, DT, w);
-            if (!s.on_floor) ++lost;
+            one_step();
+            if (!s->on_floor) ++lost;
         }
-        EXPECT_GT(w.p.x - x0, 10.0f);
+        const float x_end = pl ? pl->position().x : bare->origin().x;
+        EXPECT_GT(x_end - x_start, 10.0f);
         if (r.keeps) EXPECT_EQ(lost, 0);
         else EXPECT_GT(lost, 0);
-        pw.remove(slope);
+        sb->queue_free();
+        if (pl) pl->queue_free();
+        if (bare) bare->body->queue_free();
+        steps(1);
     }
 }
 
