@@ -16,17 +16,9 @@ using namespace plat;
 
 namespace {
 
+// The default appearance with these keys set; the eyes and the walk keep their defaults.
 Appearance player_appearance() {
-    Appearance a = Character::defaults();
-    a.gender = 0;
-    a.face = 2;
-    a.hair = 1;
-    a.outfit = 2;
-    a.build = 2;
-    a.height = 1;
-    a.skin = 2;
-    a.color = 2;
-    return a;
+    return Appearance{.gender = 0, .face = 2, .hair = 1, .color = 2, .height = 1, .build = 2, .outfit = 2, .skin = 2};
 }
 
 OmniLight3D* point_light(Node3D* parent, const char* name, const vec3& pos, const vec3& color, float energy,

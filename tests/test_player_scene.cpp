@@ -136,6 +136,13 @@ TEST_F(PlayerScene, WithoutAnAvatarBodyTheHumanShows) {
     EXPECT_FALSE(p->rbody);
     EXPECT_TRUE(p->ch->visible);
     EXPECT_EQ(p->gun2->parent(), static_cast<Object*>(p->model.get()));
+    Appearance want = Character::defaults();
+    for (auto [key, v] : {std::pair{"gender", 0}, {"face", 2}, {"hair", 1}, {"outfit", 2}, {"build", 2}, {"height", 1},
+                          {"skin", 2}, {"color", 2}})
+        want.set(key, v);
+    EXPECT_EQ(p->ch->app, want);
+    EXPECT_EQ(p->ch->position(), vec3(0, 0.1925f, 0));
+    EXPECT_EQ(p->ch->rotation_degrees(), vec3(0, 180, 0));
 }
 
 TEST_F(PlayerScene, CameraModesAndViewModels) {
