@@ -113,9 +113,11 @@ int render(const std::string& dir) {
         Player* p = spawn(world, s.hero, s.cam_mode, s.avatar);
         p->yaw = s.yaw;
         p->pitch = -6.0f;
-        for (int i = 0; i < 20; ++i) app.step();
+        for (int i = 0; i < 40; ++i) p->_physics_process(DT);   // on the floor whatever the frame rate
+        for (int i = 0; i < 5; ++i) app.step();
         p->firing = s.fire;
-        for (int i = 0; i < 3; ++i) app.step();
+        p->_physics_process(DT);   // the shot and its flash, in the frame drawn next
+        p->firing = false;
         bench::shoot(app, dir + "/" + s.name + ".png");
         std::printf("BENCH %s %s\n", s.name, describe(p).c_str());
         p->queue_free();
