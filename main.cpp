@@ -6,7 +6,7 @@
 #include "platform/os.h"
 #include "shell/game.h"
 #include "shell/launch_options.h"
-#include "shell/main_root.h"
+#include "root/main_root.h"
 #include "shell/profile.h"
 
 int main(int argc, char** argv) {

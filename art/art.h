@@ -85,7 +85,8 @@ void vplane(plat::MeshBuilder& st, float x0, float z0, float x1, float z1, float
 void _wslab(plat::MeshBuilder& st, float x0, float x1, float y0, float y1, float zc, float th, const glm::vec4& col);
 
 // ---- hero figure, weapons ----
-std::unique_ptr<plat::Node3D> build_hero(const HeroRow& h, bool armed = true);
+// `gold_rifle`: the player owns the gold rifle skin ("skin_rifle").
+std::unique_ptr<plat::Node3D> build_hero(const HeroRow& h, bool armed = true, bool gold_rifle = false);
 void pose_hero(plat::Node3D* root, float t, float speed);
 std::unique_ptr<plat::Node3D> build_gun(const glm::vec4& tint = glm::vec4(0.22f, 0.225f, 0.235f, 1.0f),
                                         const glm::vec4& accent = glm::vec4(1.0f, 0.75f, 0.25f, 1.0f));

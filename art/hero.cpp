@@ -7,7 +7,6 @@
 #include <cmath>
 #include "art/art.h"
 #include "platform/math.h"
-#include "shell/game.h"
 
 namespace game::Art {
 
@@ -175,7 +174,7 @@ plat::Node3D* part(plat::Node3D* root, const char* name) {
 
 } // namespace
 
-std::unique_ptr<plat::Node3D> build_hero(const HeroRow& h, bool armed) {
+std::unique_ptr<plat::Node3D> build_hero(const HeroRow& h, bool armed, bool gold_rifle) {
     auto hero = std::make_unique<plat::Node3D>("Hero");
     plat::Node3D* r = hero.get();
     const Palette p = make_palette(h);
@@ -210,8 +209,7 @@ std::unique_ptr<plat::Node3D> build_hero(const HeroRow& h, bool armed) {
     if (h.gear >= 3) box(torso, 0.5f, 0.76f, 0.03f, p.back_panel, {0, -0.12f, 0.29f}, {-5.0f, 0, 0});
 
     if (armed) {
-        const bool gold = G() && G()->has_item("skin_rifle");
-        const vec4 tint = gold ? vec4(0.76f, 0.62f, 0.24f, 1.0f) : darkened(h.suit, 0.6f);
+        const vec4 tint = gold_rifle ? vec4(0.76f, 0.62f, 0.24f, 1.0f) : darkened(h.suit, 0.6f);
         auto gun = build_gun(tint, h.accent);
         gun->set_name("Gun");
         gun->set_position(kGunPos);

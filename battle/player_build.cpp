@@ -50,7 +50,7 @@ void Player::_print_body_shape() {
 }
 
 void Player::_build_figure() {
-    std::unique_ptr<Node3D> fig = Art::build_hero(hero, true);
+    std::unique_ptr<Node3D> fig = Art::build_hero(hero, true, G() && G()->has_item("skin_rifle"));
     Node3D* m = fig.get();
     model = m;
     m->set_position(vec3(0, -0.045f, 0));

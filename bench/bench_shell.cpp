@@ -7,7 +7,7 @@
 #include "platform/os.h"
 #include "platform/scene_tree.h"
 #include "shell/game.h"
-#include "shell/main_root.h"
+#include "root/main_root.h"
 #include "shell/ui.h"
 
 using namespace plat;
@@ -24,13 +24,13 @@ int main() {
     if (!app.init(cfg)) return 1;
     set_cmdline_args({});
     app.tree().root()->add_child(std::make_unique<Game>());
-    app.tree().root()->add_child(std::make_unique<Main>());
+    Main* main_root = app.tree().root()->add_child(std::make_unique<Main>());
     app.step();
     glFinish();
     std::printf("BENCH cold_start_first_frame_ms=%.1f\n", SceneTree::now_ms() - t0);
 
     // Time the UI alone: drop the splash and its photo.
-    Main::get()->_clear();
+    main_root->_clear();
     app.step();
 
     auto time_frames = [&](const char* tag) {

@@ -302,14 +302,7 @@ quat ClipPoser::_qbetween(vec3 a, vec3 b) {
     return glm::angleAxis(std::acos(std::clamp(d, -1.0f, 1.0f)), glm::normalize(glm::cross(a, b)));
 }
 
-mat3 ClipPoser::_bq(const quat& q) {
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    mat3 m;
-    m[0] = vec3(1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w));
-    m[1] = vec3(2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w));
-    m[2] = vec3(2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y));
-    return m;
-}
+mat3 ClipPoser::_bq(const quat& q) { return glm::mat3_cast(q); }
 
 quat ClipPoser::_scale_angle(const quat& q, float k) {
     const float w = std::clamp(q.w, -1.0f, 1.0f);

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include "characters/anim_rig.h"
 #include "characters/character.h"
-#include "diagnostics/shot_modes.h"
+#include "diagnostics/modes.h"
+#include "diagnostics/stage.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/image.h"
@@ -16,7 +17,6 @@
 #include "platform/scene_tree.h"
 #include "platform/strfmt.h"
 #include "platform/texture.h"
-#include "shell/main_root.h"
 
 namespace game {
 
@@ -24,20 +24,14 @@ using namespace plat;
 
 namespace {
 
-std::string fmt(const char* f, double a, double b = 0.0, int n = 0) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, f, a, b, n);
-    return buf;
-}
-
 Appearance first_look() {
     Appearance a = Character::defaults();
     a.gender = 0; a.face = 1; a.hair = 0; a.outfit = 1; a.build = 1; a.height = 1; a.skin = 1; a.color = 0;
     return a;
 }
 
-// Two figures side by side through idle, walk, slow walk, attack and hit. The root object
-// has no world, menu or splash to hide, so it serves as a host that is ready at once.
+// Two figures side by side through idle, walk, slow walk, attack and hit. The run's bare
+// scene has no world, menu or splash to hide, so it serves as a host that is ready at once.
 // Frames go to the capture folder; only every STRIDE-th frame is written so a test run
 // stays short (the rigs still step at the full 30 frames a second).
 class AnimDemo : public Node3D {
@@ -47,7 +41,7 @@ public:
     static constexpr float DT = 1.0f / 30.0f;
     static constexpr int STRIDE = 6;
 
-    Main* main = nullptr;
+    RunContext* main = nullptr;
     std::vector<Character*> chars;
     std::vector<AnimRig*> rigs;
     std::vector<Node3D*> actors;
@@ -59,7 +53,7 @@ public:
     int frame = 0;   // frames of the film
     int written = 0;
 
-    Task run(Main& m);
+    Task run(RunContext& ctx);
     Task seg(float seconds, const std::string& state, float speed, float u0, float u1, float slow = 1.0f);
     Task snap(int n);
     void place_cam(float u, const vec3& p);
@@ -106,27 +100,13 @@ Task AnimDemo::seg(float seconds, const std::string& state, float speed, float u
     }
 }
 
-Task AnimDemo::run(Main& m) {
-    main = &m;
-    out_dir = Main::shots_dir() + "/anim";
+Task AnimDemo::run(RunContext& ctx) {
+    main = &ctx;
+    out_dir = RunContext::shots_dir() + "/anim";
     make_dirs(out_dir);
     // Stage.
-    auto tile = std::make_shared<Image>(64, 64, 4);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            tile->set_pixel(x, y, (x < 2 || y < 2) ? vec4(0.11f, 0.11f, 0.1f, 1) : vec4(0.22f, 0.215f, 0.2f, 1));
-    auto mat = std::make_shared<StandardMaterial>();
-    mat->albedo_texture = Texture::from_image(tile, true, true, true);
-    if (mat->albedo_texture) mat->albedo_texture->srgb = true;
-    mat->uv_scale = vec2(60.0f);
-    mat->roughness = 0.95f;
-    ground = add<MeshInstance3D>("Ground");
-    ground->mesh = plane_mesh(vec2(60.0f));
-    ground->material_override = mat;
-    sun = add<DirectionalLight3D>("Sun");
-    sun->set_rotation_degrees({-52, 30, 0});
-    sun->light.energy = 1.05f;
-    sun->light.color = {1.0f, 0.96f, 0.9f};
+    ground = stage::tiled_floor(this, 60.0f, {0.22f, 0.215f, 0.2f, 1}, {0.11f, 0.11f, 0.1f, 1}, 0.95f);
+    sun = stage::sun(this, {-52, 30, 0}, 1.05f, {1.0f, 0.96f, 0.9f});
     sun->light.shadow = true;
     fill = add<OmniLight3D>("Fill");
     fill->set_position({0, 3.5f, 1.0f});
@@ -160,7 +140,7 @@ Task AnimDemo::run(Main& m) {
 
     for (AnimRig* r : rigs) r->update(DT, 0.0f);
     place_cam(0.0f, vec3(0.0f));
-    co_await m._wait(0.5);
+    co_await ctx._wait(0.5);
 
     co_await seg(1.0f, "idle", 0.0f, 0, 0);
     co_await seg(2.5f, "walk", 1.45f, 0, 0);
@@ -173,20 +153,22 @@ Task AnimDemo::run(Main& m) {
     for (int i = 0; i < 2000; ++i)
         for (AnimRig* r : rigs) r->update(1.0f / 60.0f, 1.45f);
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-    print_line(fmt("ANIMCOST us_per_update_two=%.2f per_char=%.2f n=%d", us / 2000.0, us / 4000.0, 2000));
+    print_line(stage::fmt("ANIMCOST us_per_update_two=%.2f per_char=%.2f n=%d", us / 2000.0, us / 4000.0, 2000));
     print_line("ANIMDONE frames=" + str(frame) + " written=" + str(written) + " folder=" + out_dir);
-    co_await m._wait(0.2);
+    co_await ctx._wait(0.2);
 }
 
-Task mode_animdemo(Main& m) {
-    auto* demo = m.add<AnimDemo>("AnimDemo");
-    co_await demo->run(m);
+} // namespace
+
+Task modes::animdemo(RunContext& ctx) {
+    auto* demo = ctx.add<AnimDemo>("AnimDemo");
+    co_await demo->run(ctx);
 }
 
 // ---------------------------------------------------------------- probes
 
-Task mode_probeattack(Main& m) {
-    auto* scene = m.add<Node3D>("ProbeAttack");
+Task modes::probeattack(RunContext& ctx) {
+    auto* scene = ctx.add<Node3D>("ProbeAttack");
     auto* c = scene->add<Character>("Character");
     c->setup(first_look());
     auto* rig = scene->add<AnimRig>("AnimRig");
@@ -203,6 +185,8 @@ Task mode_probeattack(Main& m) {
     print_line("torso=" + str(rot(c->torso)) + " head=" + str(rot(c->head_pivot)));
     co_return;
 }
+
+namespace {
 
 void slide_measure(Node3D* scene, const std::string& state, float speed, float seconds, float cadence, float thigh) {
     auto* carrier = scene->add<Node3D>("Carrier");
@@ -248,20 +232,14 @@ void slide_measure(Node3D* scene, const std::string& state, float speed, float s
     print_line(buf + wins);
 }
 
-Task mode_probeslide(Main& m) {
-    auto* scene = m.add<Node3D>("ProbeSlide");
+} // namespace
+
+Task modes::probeslide(RunContext& ctx) {
+    auto* scene = ctx.add<Node3D>("ProbeSlide");
     print_line("body travels 24.2 mm/frame at 1.45 m/s, 68.3 at 4.10 m/s");
     for (float cad : {1.85f, 2.2f, 2.6f}) slide_measure(scene, "walk", 1.45f, 5.0f, cad, -1.0f);
     for (float cad : {2.6f, 3.0f, 3.4f}) slide_measure(scene, "run", 4.1f, 4.0f, cad, -1.0f);
     co_return;
-}
-
-} // namespace
-
-void register_anim_modes() {
-    register_shot_mode("animdemo", mode_animdemo);
-    register_shot_mode("probeattack", mode_probeattack);
-    register_shot_mode("probeslide", mode_probeslide);
 }
 
 } // namespace game

@@ -6,7 +6,8 @@
 #include <functional>
 #include <map>
 #include "characters/clip_poser.h"
-#include "diagnostics/shot_modes.h"
+#include "diagnostics/modes.h"
+#include "diagnostics/stage.h"
 #include "platform/animation.h"
 #include "platform/app.h"
 #include "platform/assets.h"
@@ -15,11 +16,19 @@
 #include "platform/skeleton.h"
 #include "platform/strfmt.h"
 #include "shell/game.h"
-#include "shell/main_root.h"
 
 namespace game {
 
 using namespace plat;
+using stage::bfs;
+using stage::bfs_last;
+using stage::dfs_last;
+using stage::first_body;
+using stage::load_body;
+using stage::path_from;
+using stage::quoted;
+using stage::str_m;
+using stage::str_q;
 
 namespace {
 
@@ -31,54 +40,6 @@ const int kElbowFrames[7] = {0, 3, 6, 10, 14, 17, 20};
 const int kTwists[4] = {0, 90, 180, 270};
 const char* kSides[2] = {"L", "R"};
 
-// Depth first, last child first; the last match visited wins.
-template <class T> T* dfs_last(Object* o) {
-    T* found = nullptr;
-    std::function<void(Object*)> visit = [&](Object* n) {
-        if (auto* t = dynamic_cast<T*>(n)) found = t;
-        for (size_t i = n->child_count(); i-- > 0;) visit(n->child(i));
-    };
-    if (o) visit(o);
-    return found;
-}
-
-void bfs(Object* o, const std::function<void(Object*)>& fn) {
-    std::deque<Object*> q;
-    if (o) q.push_back(o);
-    while (!q.empty()) {
-        Object* n = q.front();
-        q.pop_front();
-        fn(n);
-        for (int i = 0; i < n->child_count(); ++i) q.push_back(n->child(i));
-    }
-}
-
-template <class T> T* bfs_last(Object* o) {
-    T* found = nullptr;
-    bfs(o, [&](Object* n) { if (auto* t = dynamic_cast<T*>(n)) found = t; });
-    return found;
-}
-
-std::string path_from(const Object* root, const Object* n) {
-    if (!n) return "NONE";
-    if (n == root) return ".";
-    std::vector<std::string> parts;
-    for (const Object* o = n; o && o != root; o = o->parent()) parts.push_back(o->name());
-    std::string s;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) s += (s.empty() ? "" : "/") + *it;
-    return s;
-}
-
-std::string quoted(const std::vector<std::string>& xs) {
-    std::string s = "[";
-    for (size_t i = 0; i < xs.size(); ++i) s += (i ? ", \"" : "\"") + xs[i] + "\"";
-    return s + "]";
-}
-
-std::string str_q(const quat& q) { return str(vec4(q.x, q.y, q.z, q.w)); }
-std::string str_m(const mat4& m) {
-    return "[X: " + str(vec3(m[0])) + ", Y: " + str(vec3(m[1])) + ", Z: " + str(vec3(m[2])) + ", O: " + str(vec3(m[3])) + "]";
-}
 vec3 col_scale(const mat3& b) { return {glm::length(b[0]), glm::length(b[1]), glm::length(b[2])}; }
 quat rot_of(const mat4& m) {
     mat3 b(m);
@@ -87,57 +48,13 @@ quat rot_of(const mat4& m) {
 }
 float deg_between(vec3 a, vec3 b) { return glm::degrees(angle_between(a, b)); }
 
-// Loads an asset-folder scene under parent; null (with a line) when missing or unreadable.
-Node3D* load_under(Node3D* parent, const std::string& rel, const std::string& tag) {
-    if (rel.empty() || !asset_exists(rel)) {
-        print_line(tag + " FAIL missing file " + (rel.empty() ? std::string("(no path)") : rel));
-        return nullptr;
-    }
-    auto u = load_glb_cached(rel);
-    if (!u) {
-        print_line(tag + " FAIL unreadable file " + rel);
-        return nullptr;
-    }
-    return parent->add_child(std::move(u));
-}
-
-std::string first_body() {
-    const auto& hs = G()->heroes;
-    return hs.empty() ? std::string("Male_Adult_20") : hs[0].rb;
-}
-
-// The first hero's body under parent with its skeleton, or a FAIL line.
-Skeleton3D* load_body(Node3D* parent, const std::string& name, const std::string& tag, Node3D** body_out) {
-    Node3D* body = load_under(parent, G()->rb_path(name), tag);
-    if (body_out) *body_out = body;
-    if (!body) return nullptr;
-    G()->dress_rb(body, name);
-    Skeleton3D* sk = dfs_last<Skeleton3D>(body);
-    if (!sk || sk->get_bone_count() == 0) {
-        print_line(tag + " FAIL body " + name + " has no skeleton");
-        return nullptr;
-    }
-    return sk;
-}
-
+// Grey daylight for bodies and clips.
 void add_light(Node3D* root) {
-    auto* l = root->add<DirectionalLight3D>("Light");
-    l->set_rotation_degrees({-35, 30, 0});
-    l->light.energy = 1.2f;
-    auto* e = root->add<WorldEnvironment>("Env");
-    e->env.background = {0.55f, 0.58f, 0.62f, 1.0f};
-    e->env.ambient_color = {0.6f, 0.62f, 0.68f};
-    e->env.ambient_energy = 0.6f;
+    stage::sun(root, {-35, 30, 0}, 1.2f, vec3(1.0f), "Light");
+    stage::env(root, {0.55f, 0.58f, 0.62f, 1.0f}, {0.6f, 0.62f, 0.68f}, 0.6f);
 }
 
-Camera3D* add_camera(Node3D* root, const vec3& eye, const vec3& at) {
-    auto* c = root->add<Camera3D>("Cam");
-    c->fov = 68.0f;
-    c->far_z = 500.0f;
-    c->look_at_from_position(eye, at);
-    c->make_current();
-    return c;
-}
+Camera3D* add_camera(Node3D* root, const vec3& eye, const vec3& at) { return stage::camera(root, 68.0f, eye, at, 500.0f); }
 
 vec3 gpos(const Skeleton3D* sk, int b) { return b >= 0 ? vec3(sk->get_bone_global_pose(b)[3]) : vec3(0.0f); }
 
@@ -167,7 +84,7 @@ struct ClipScene {
 
 ClipScene load_clip(Node3D* parent, const std::string& clip, const std::string& tag) {
     ClipScene c;
-    c.node = load_under(parent, "assets/anim/" + clip + ".glb", tag);
+    c.node = stage::load_scene(parent, "assets/anim/" + clip + ".glb", tag);
     if (!c.node) return c;
     bfs(c.node, [&](Object* o) {
         if (auto* ap = dynamic_cast<AnimationPlayer*>(o)) { c.player = ap; return; }
@@ -191,11 +108,13 @@ void seek_clip(ClipScene& c, float frac) {
     c.player->seek(c.player->length(c.first_anim()) * frac, true);
 }
 
+} // namespace
+
 // ---------------------------------------------------------------- clipprobe
 
-Task mode_clipprobe(Main& m) {
-    Node3D* root = m.add<Node3D>("ClipProbe");
-    Node3D* body = load_under(root, G()->rb_path("Business_Male_02"), "BODY");
+Task modes::clipprobe(RunContext& ctx) {
+    Node3D* root = ctx.add<Node3D>("ClipProbe");
+    Node3D* body = stage::load_scene(root, G()->rb_path("Business_Male_02"), "BODY");
     if (body) {
         Skeleton3D* sk = dfs_last<Skeleton3D>(body);
         AnimationPlayer* ap = dfs_last<AnimationPlayer>(body);
@@ -203,7 +122,7 @@ Task mode_clipprobe(Main& m) {
                    " animplayer=" + path_from(body, ap));
         if (ap) print_line("BODY anims=" + quoted(ap->get_animation_list()));
     }
-    Node3D* clip = load_under(root, "assets/anim/m_walk_neutral.glb", "CLIP");
+    Node3D* clip = stage::load_scene(root, "assets/anim/m_walk_neutral.glb", "CLIP");
     if (clip) {
         AnimationPlayer* ap = dfs_last<AnimationPlayer>(clip);
         print_line("CLIP animplayer=" + path_from(clip, ap) + " anims=" +
@@ -227,9 +146,9 @@ Task mode_clipprobe(Main& m) {
 
 // ---------------------------------------------------------------- clipbind
 
-Task mode_clipbind(Main& m) {
+Task modes::clipbind(RunContext& ctx) {
     if (App* app = App::get()) app->set_clear_color({0.94f, 0.94f, 0.94f, 1.0f});
-    Node3D* root = m.add<Node3D>("ClipBind");
+    Node3D* root = ctx.add<Node3D>("ClipBind");
     add_light(root);
     add_camera(root, {0, 0.9f, 9.22f}, {0, 0.9f, 0});
     Node3D* holder = root->add<Node3D>("Holder");
@@ -253,7 +172,7 @@ Task mode_clipbind(Main& m) {
         ClipScene c = load_clip(root, kClips[ci], "CLIPBIND");
         if (!c.node || !c.player || c.first_anim().empty()) continue;
         c.player->play(c.first_anim());
-        co_await m._wait(0.2);
+        co_await ctx._wait(0.2);
         if (c.has("Bip01 Head") && c.has("Bip01 L Foot")) {
             const vec3 d = c.wpos("Bip01 Head") - c.wpos("Bip01 L Foot");
             print_line("CLIPBIND CLIPSELF " + cn + " head_minus_foot=" + str(d) + " len=" + str(glm::length(d)));
@@ -261,7 +180,7 @@ Task mode_clipbind(Main& m) {
         const float len = c.player->length(c.first_anim());
         for (int s = 0; s <= 20; ++s) {
             c.player->seek(len * float(s) / 20.0f, true);
-            co_await m.tree()->next_frame();
+            co_await ctx.tree()->next_frame();
             std::vector<quat> T(B);
             for (int b = 0; b < nb; ++b) {
                 auto it = c.objs.find(sk->get_bone_name(b));
@@ -302,7 +221,7 @@ Task mode_clipbind(Main& m) {
         auto gone = root->remove_child(c.node);
     }
 
-    co_await m._wait(0.3);
+    co_await ctx._wait(0.3);
     for (int ci = 0; ci < 3; ++ci) {
         if (rows[size_t(ci)].size() < 21) continue;
         const std::string cn = kClipShort[ci];
@@ -310,7 +229,7 @@ Task mode_clipbind(Main& m) {
         for (int f = 0; f < 14; ++f) {
             const int s = int(std::lround(double(f) * 20.0 / 14.0));
             for (int b = 0; b < nb; ++b) sk->set_bone_pose(b, glm::mat4_cast(rows[size_t(ci)][size_t(s)][size_t(b)]));
-            co_await m.tree()->next_frame();
+            co_await ctx.tree()->next_frame();
             const vec3 h = sk->bone_world_position(head), l = sk->bone_world_position(lf), r = sk->bone_world_position(rf);
             const float dy = h.y - std::min(l.y, r.y), dz = h.z - std::min(l.z, r.z);
             ymin = std::min(ymin, dy); ymax = std::max(ymax, dy);
@@ -341,16 +260,16 @@ Task mode_clipbind(Main& m) {
         };
         meshes(body);
         const std::string s1 = "clip_" + cn, s2 = "clip2_" + cn;
-        co_await m._capture(s1);
-        co_await m._wait(0.15);
-        co_await m._capture(s2);
+        co_await ctx._capture(s1);
+        co_await ctx._wait(0.15);
+        co_await ctx._capture(s2);
     }
 }
 
 // ---------------------------------------------------------------- clipposer
 
-Task mode_clipposer(Main& m) {
-    Node3D* root = m.add<Node3D>("CP");
+Task modes::clipposer(RunContext& ctx) {
+    Node3D* root = ctx.add<Node3D>("CP");
     Camera3D* cam = add_camera(root, {0, 0.9f, 4.2f}, {0, 0.9f, 0});
     add_light(root);
     Node3D* body = nullptr;
@@ -409,7 +328,7 @@ Task mode_clipposer(Main& m) {
     float hmin = 1e9f, hmax = -1e9f;
     for (int f = 0; f < nf; ++f) {
         cp.apply(sk, frame(f), origins);
-        co_await m.tree()->next_frame();
+        co_await ctx.tree()->next_frame();
         const float d = glm::distance(gpos(sk, head), gpos(sk, lf));
         hmin = std::min(hmin, d);
         hmax = std::max(hmax, d);
@@ -426,7 +345,7 @@ Task mode_clipposer(Main& m) {
 
     clip.player->play(clip.first_anim());
     seek_clip(clip, 0.5f);
-    co_await m.tree()->next_frame();
+    co_await ctx.tree()->next_frame();
     print_line("CLIPPOSER VEC clip feet_vec=" + str(clip.wpos("Bip01 L Foot") - clip.wpos("Bip01 R Foot")) +
                " hands_vec=" + str(clip.wpos("Bip01 L Hand") - clip.wpos("Bip01 R Hand")));
 
@@ -445,7 +364,7 @@ Task mode_clipposer(Main& m) {
     }
     for (int f : kKneeFrames) {
         seek_clip(clip, float(f) / 20.0f);
-        co_await m.tree()->next_frame();
+        co_await ctx.tree()->next_frame();
         for (const char* s : kSides) {
             const std::string b = std::string("Bip01 ") + s;
             print_line("CLIPPOSER KNEEAXIS clip f=" + str(f) + " side=" + s + " axis=" +
@@ -482,7 +401,7 @@ Task mode_clipposer(Main& m) {
         clip.player->play(clip.first_anim());
         for (int s = 0; s <= 8; ++s) {
             seek_clip(clip, float(s) / 8.0f);
-            co_await m.tree()->next_frame();
+            co_await ctx.tree()->next_frame();
             hh = std::max(hh, glm::distance(clip.wpos("Bip01 L Hand"), clip.wpos("Bip01 R Hand")));
             ff = std::max(ff, glm::distance(clip.wpos("Bip01 L Foot"), clip.wpos("Bip01 R Foot")));
         }
@@ -508,7 +427,7 @@ Task mode_clipposer(Main& m) {
             print_line("CLIPPOSER ARM clip_abduction_deg=" + str(deg_between(ct, ca)) + " torso=" + str(ct) +
                        " arm=" + str(ca));
         }
-        co_await m._wait(0.2);
+        co_await ctx._wait(0.2);
     }
 
     const quat rx90 = glm::angleAxis(glm::radians(90.0f), vec3(1, 0, 0));
@@ -562,7 +481,7 @@ Task mode_clipposer(Main& m) {
             cp.apply(sk, frame(f), origins);
             bm = glm::max(bm, glm::abs(gpos(sk, lf) - gpos(sk, rf)));
             seek_clip(clip, float(f) / 20.0f);
-            co_await m.tree()->next_frame();
+            co_await ctx.tree()->next_frame();
             cm = glm::max(cm, glm::abs(clip.wpos("Bip01 L Foot") - clip.wpos("Bip01 R Foot")));
         }
         print_line("CLIPPOSER AXES body max |x|=" + str(bm.x) + " |y|=" + str(bm.y) + " |z|=" + str(bm.z) +
@@ -572,16 +491,16 @@ Task mode_clipposer(Main& m) {
 
     cp.apply(sk, frame(widest), origins);
     cam->look_at_from_position({0, 1.3f, 2.0f}, {0, 1.25f, 0});
-    co_await m._wait(0.2);
-    co_await m._capture("clipposer_walk");
+    co_await ctx._wait(0.2);
+    co_await ctx._capture("clipposer_walk");
 }
 
 // ---------------------------------------------------------------- clipwalk
 // The body walking with the settings the player's avatar uses (no left mirror, knees
 // limited), filmed from the three-quarter view: a few frames of one cycle.
 
-Task mode_clipwalk(Main& m) {
-    Node3D* root = m.add<Node3D>("CW");
+Task modes::clipwalk(RunContext& ctx) {
+    Node3D* root = ctx.add<Node3D>("CW");
     add_camera(root, {1.3f, 1.15f, 1.9f}, {0, 0.9f, 0});
     add_light(root);
     Skeleton3D* sk = load_body(root, first_body(), "CLIPWALK", nullptr);
@@ -600,16 +519,16 @@ Task mode_clipwalk(Main& m) {
         const int lf = sk->find_bone("Bip01 L Foot"), rf = sk->find_bone("Bip01 R Foot");
         print_line("CLIPWALK f=" + str(int(f)) + " feet_vec=" + str(gpos(sk, lf) - gpos(sk, rf)) +
                    " foot_drop=" + str(cp.foot_drop(sk, baked.poses[f], origins)));
-        co_await m._wait(0.2);
+        co_await ctx._wait(0.2);
         const std::string shot = k == 0 ? std::string("clipwalk") : "clipwalk_" + str(k);
-        co_await m._capture(shot);
+        co_await ctx._capture(shot);
     }
 }
 
 // ---------------------------------------------------------------- bindcheck
 
-Task mode_bindcheck(Main& m) {
-    Node3D* root = m.add<Node3D>("BC");
+Task modes::bindcheck(RunContext& ctx) {
+    Node3D* root = ctx.add<Node3D>("BC");
     Node3D* body = nullptr;
     Skeleton3D* sk = load_body(root, first_body(), "BINDCHECK", &body);
     if (!sk) co_return;
@@ -714,7 +633,7 @@ Task mode_bindcheck(Main& m) {
     skinned_line("skinned_pos");
 
     sk->reset_bone_poses();
-    co_await m.tree()->next_frame();
+    co_await ctx.tree()->next_frame();
     const vec3 vw = mesh->to_global(nv ? surf.positions[hv] : vec3(0.0f));
     const vec3 hand_rest_w = sk->bone_world_position(hand);
     const float vdist = glm::distance(vw, hand_rest_w);
@@ -730,7 +649,7 @@ Task mode_bindcheck(Main& m) {
         if (baked.poses.size() > 10) {
             cp.apply(sk, baked.poses[10], ClipPoser::rest_origins(*sk),
                      baked.roots.size() > 10 ? baked.roots[10] : vec3(0.0f));
-            co_await m.tree()->next_frame();
+            co_await ctx.tree()->next_frame();
             print_line("BINDCHECK POSED hand_bone=" + str(sk->bone_world_position(hand)) +
                        " bone_moved=" + str(glm::distance(sk->bone_world_position(hand), hand_rest_w)));
         }
@@ -762,7 +681,7 @@ Task mode_bindcheck(Main& m) {
         const quat W = glm::angleAxis(glm::radians(30.0f), axis);
         const quat R = rot_of(sk->get_bone_global_rest(ua));
         sk->set_bone_pose(ua, glm::mat4_cast(glm::normalize(glm::inverse(R) * W * R)));
-        co_await m.tree()->next_frame();
+        co_await ctx.tree()->next_frame();
         const vec3 e2 = gpos(sk, fa);
         const float moved = glm::distance(elbow, e2), expected = 2.0f * r * std::sin(glm::radians(15.0f));
         const float after = glm::distance(shoulder, e2);
@@ -773,16 +692,6 @@ Task mode_bindcheck(Main& m) {
     }
     sk->reset_bone_poses();
     print_line("BINDCHECK NOTE vertex_offset_rest=" + str(vdist) + " (posed vertex position needs skinning, not readable here)");
-}
-
-} // namespace
-
-void register_clip_modes() {
-    register_shot_mode("clipprobe", mode_clipprobe);
-    register_shot_mode("clipbind", mode_clipbind);
-    register_shot_mode("clipposer", mode_clipposer);
-    register_shot_mode("clipwalk", mode_clipwalk);
-    register_shot_mode("bindcheck", mode_bindcheck);
 }
 
 } // namespace game

@@ -1,74 +1,42 @@
 // Hero-art capture modes: part heights and sizes, line-ups, emblems, silhouettes, the
 // figure standing in the city.
 #include <cstdio>
+#include <map>
 #include "art/art.h"
 #include "art/maps.h"
-#include "diagnostics/shot_modes.h"
+#include "diagnostics/measure.h"
+#include "diagnostics/modes.h"
+#include "diagnostics/stage.h"
 #include "platform/app.h"
 #include "platform/scene_tree.h"
 #include "platform/strfmt.h"
 #include "shell/game.h"
-#include "shell/main_root.h"
 
 namespace game {
 
 using namespace plat;
+using stage::hero_figure;
 
 namespace {
 
-std::string quoted_list(const std::vector<std::string>& xs) {
-    std::string s = "[";
-    for (size_t i = 0; i < xs.size(); ++i) s += (i ? ", \"" : "\"") + xs[i] + "\"";
-    return s + "]";
-}
-
-std::string str_aabb(const Aabb& b) { return "[position " + str(b.position) + ", size " + str(b.size) + "]"; }
-
-float r2(float v) { return float(snapped(v, 0.01)); }
-
 const std::vector<HeroRow>& rows() { return G()->heroes; }
 
-Node3D* test_root(Main& m) { return m.add<Node3D>("TestRoot"); }
-
-Node3D* add_figure(Node3D* parent, const HeroRow& h, const vec3& pos) {
-    Node3D* f = parent->add_child(Art::build_hero(h, true));
-    f->set_position(pos);
-    return f;
-}
-
+// Key and fill of the figure studies, on a bare scene.
 DirectionalLight3D* add_light(Node3D* parent, const vec3& rot, float energy, const vec3& color = vec3(1.0f),
                               bool shadow = false) {
-    auto* l = parent->add<DirectionalLight3D>("TestLight");
-    l->set_rotation_degrees(rot);
-    l->light.energy = energy;
-    l->light.color = color;
-    if (shadow) {
-        // Self-shadowing of the figures only: a short range keeps the map sharp.
-        l->light.shadow = true;
-        l->light.shadow_splits = 2;
-        l->light.max_distance = 20.0f;
-        l->light.shadow_color = {0.3f, 0.32f, 0.4f, 1.0f};
-        l->light.normal_bias = 1.2f;
-    }
+    DirectionalLight3D* l = stage::sun(parent, rot, energy, color, "TestLight");
+    if (shadow) stage::near_shadows(l);
     return l;
 }
 
 // A bare scene has no environment: a soft ambient keeps the sides facing away from both
 // lights from going black.
 void add_bare_env(Node3D* parent) {
-    auto* e = parent->add<WorldEnvironment>("TestEnv");
-    e->env.background = {0.06f, 0.07f, 0.11f, 1.0f};
-    e->env.ambient_color = {0.4f, 0.46f, 0.62f};
-    e->env.ambient_energy = 0.55f;
+    stage::env(parent, {0.06f, 0.07f, 0.11f, 1.0f}, {0.4f, 0.46f, 0.62f}, 0.55f, "TestEnv");
 }
 
 Camera3D* add_camera(Node3D* parent, float fov, const vec3& eye, const vec3& target, float far_z = 4000.0f) {
-    auto* c = parent->add<Camera3D>("TestCam");
-    c->fov = fov;
-    c->far_z = far_z;
-    c->look_at_from_position(eye, target);
-    c->make_current();
-    return c;
+    return stage::camera(parent, fov, eye, target, far_z, "TestCam");
 }
 
 void lineup_lights(Node3D* root) {
@@ -96,12 +64,22 @@ Aabb world_box_of_meshes(Node3D* part) {
     return {lo, hi - lo};
 }
 
-Task mode_heroparts(Main& m) {
-    Node3D* root = test_root(m);
-    Node3D* fig = add_figure(root, rows()[0], vec3(0.0f));
-    co_await m._wait(0.4);
+void paint(Object* n, const MaterialRef& m, std::vector<std::pair<MeshInstance3D*, MaterialRef>>& saved) {
+    if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) {
+        saved.emplace_back(mi, mi->material_override);
+        mi->material_override = m;
+    }
+    for (int i = 0; i < n->child_count(); ++i) paint(n->child(i), m, saved);
+}
+
+} // namespace
+
+Task modes::heroparts(RunContext& ctx) {
+    Node3D* root = stage::scene(ctx);
+    Node3D* fig = hero_figure(root, rows()[0], vec3(0.0f));
+    co_await ctx._wait(0.4);
     const MeshRef tc = Art::capsule(0.098f, 0.52f);
-    print_line("TC aabb=" + str_aabb(tc->aabb()) + " mid=" + str(0.52f) + " rad=" + str(0.098f));
+    print_line("TC aabb=" + stage::str_aabb(tc->aabb()) + " mid=" + str(0.52f) + " rad=" + str(0.098f));
     for (int i = 0; i < fig->child_count(); ++i) {
         auto* part = dynamic_cast<Node3D*>(fig->child(i));
         if (!part) continue;
@@ -112,80 +90,80 @@ Task mode_heroparts(Main& m) {
             const Aabb b = mi->mesh->aabb();
             const float bot = part->position().y + mi->position().y + b.position.y;
             const float top = bot + b.size.y;
-            print_line("   mesh top=" + str(r2(top)) + " bot=" + str(r2(bot)) + " sz=" + str(r2(b.size.y)));
+            print_line("   mesh top=" + str(stage::r2(top)) + " bot=" + str(stage::r2(bot)) + " sz=" + str(stage::r2(b.size.y)));
         }
     }
 }
 
-Task mode_herolineup(Main& m) {
-    Node3D* root = test_root(m);
+Task modes::herolineup(RunContext& ctx) {
+    Node3D* root = stage::scene(ctx);
     std::vector<std::string> names;
     for (size_t i = 0; i < rows().size(); ++i) {
-        add_figure(root, rows()[i], {(float(i) - 3.5f) * 1.15f, 0.0f, 0.0f});
+        hero_figure(root, rows()[i], {(float(i) - 3.5f) * 1.15f, 0.0f, 0.0f});
         names.push_back(rows()[i].en);
     }
-    print_line("HEROLINEUP order=" + quoted_list(names));
+    print_line("HEROLINEUP order=" + stage::quoted(names));
     add_bare_env(root);
     lineup_lights(root);
     add_camera(root, 40.0f, {0, 1.15f, -6.4f}, {0, 1.0f, 0});
-    co_await m._wait(0.8);
-    co_await m._capture("herolineup");
+    co_await ctx._wait(0.8);
+    co_await ctx._capture("herolineup");
 }
 
-Task mode_rolecheck(Main& m) {
-    Node3D* root = test_root(m);
+Task modes::rolecheck(RunContext& ctx) {
+    Node3D* root = stage::scene(ctx);
     std::vector<std::string> shapes;
     std::vector<int> tris, emblem_tris;
     for (size_t i = 0; i < rows().size(); ++i) {
-        Node3D* f = add_figure(root, rows()[i], {(float(i) - 3.5f) * 1.02f, 0.0f, 0.0f});
-        tris.push_back(Main::_count_tris(f));
+        Node3D* f = hero_figure(root, rows()[i], {(float(i) - 3.5f) * 1.02f, 0.0f, 0.0f});
+        tris.push_back(Measure::_count_tris(f));
         Object* e = f->find_child("Emblem", true);
-        emblem_tris.push_back(e ? Main::_count_tris(e) : -1);
+        emblem_tris.push_back(e ? Measure::_count_tris(e) : -1);
         shapes.push_back(rows()[i].shape);
     }
-    print_line("ROLECHECK shapes=" + quoted_list(shapes));
+    print_line("ROLECHECK shapes=" + stage::quoted(shapes));
     print_line("ROLECHECK tris=" + str_list(tris));
     print_line("ROLECHECK emblem_tris=" + str_list(emblem_tris));
     add_bare_env(root);
     lineup_lights(root);
     Camera3D* cam = add_camera(root, 40.0f, {0, 1.15f, -7.9f}, {0, 1.0f, 0});
-    co_await m._wait(0.8);
-    co_await m._capture("rolecheck_front");
+    co_await ctx._wait(0.8);
+    co_await ctx._capture("rolecheck_front");
     cam->look_at_from_position({0, 1.15f, 7.9f}, {0, 1.0f, 0});
-    co_await m._wait(0.5);
-    co_await m._capture("rolecheck_back");
+    co_await ctx._wait(0.5);
+    co_await ctx._capture("rolecheck_back");
 }
 
-Task mode_heroshot(Main& m) {
-    Node3D* root = test_root(m);
-    add_figure(root, rows()[0], vec3(0.0f));
+Task modes::heroshot(RunContext& ctx) {
+    Node3D* root = stage::scene(ctx);
+    hero_figure(root, rows()[0], vec3(0.0f));
     add_bare_env(root);
     add_light(root, {-40, 35, 0}, 1.1f, vec3(1.0f), true);
     add_light(root, {-18, 190, 0}, 1.35f);
     add_camera(root, 42.0f, {0, 1.05f, -4.2f}, {0, 0.95f, 0});
-    co_await m._wait(0.8);
-    co_await m._capture("heroshot");
+    co_await ctx._wait(0.8);
+    co_await ctx._capture("heroshot");
 }
 
-Task mode_herofaces(Main& m) {
-    Node3D* root = test_root(m);
-    Node3D* fig = add_figure(root, rows()[0], vec3(0.0f));
+Task modes::herofaces(RunContext& ctx) {
+    Node3D* root = stage::scene(ctx);
+    Node3D* fig = hero_figure(root, rows()[0], vec3(0.0f));
     add_bare_env(root);
     add_light(root, {-30, 200, 0}, 1.25f, vec3(1.0f), true);
     add_light(root, {-10, 20, 0}, 0.55f);
     add_camera(root, 42.0f, {0, 1.02f, -3.3f}, {0, 0.92f, 0});
-    co_await m._wait(0.8);
-    co_await m._capture("faces5");
+    co_await ctx._wait(0.8);
+    co_await ctx._capture("faces5");
     if (auto* head = dynamic_cast<Node3D*>(fig->find_child("Head", true))) {
         head->set_scale(vec3(0.7f));
         head->set_position({0, 1.762f, 0});
     }
-    co_await m._wait(0.6);
-    co_await m._capture("faces6");
+    co_await ctx._wait(0.6);
+    co_await ctx._capture("faces6");
 }
 
-Task mode_fieldchar(Main& m) {
-    Node3D* root = test_root(m);
+Task modes::fieldchar(RunContext& ctx) {
+    Node3D* root = stage::scene(ctx);
     root->add_child(Art::make_env(true));
     root->add_child(Art::make_sun({-34, 148, 0}, 1.35f));
     root->add_child(Art::make_sky());
@@ -198,20 +176,20 @@ Task mode_fieldchar(Main& m) {
     vec3 spot = city.spawns[0];
     for (size_t i = 1; i < city.spawns.size(); ++i)
         if (glm::length(city.spawns[i]) < glm::length(spot)) spot = city.spawns[i];
-    Node3D* fig = add_figure(root, rows()[0], {spot.x, spot.y - 0.235f, spot.z});
+    Node3D* fig = hero_figure(root, rows()[0], {spot.x, spot.y - 0.235f, spot.z});
     fig->set_rotation_degrees(vec3(0.0f));
     Art::add_mesh(root, Art::soft_shadow_mesh(0.95f, 26), Art::shadow_material(), {spot.x, spot.y + 0.01f, spot.z});
     Camera3D* cam = add_camera(root, 62.0f, spot + vec3(1.35f, 1.62f, -2.65f), spot + vec3(0, 1.05f, 0), 400.0f);
     print_line("FIELDCHAR spot=" + str(spot) + " feet_world=" + str(fig->position().y + 0.2375f) +
                " cam=" + str(cam->position()));
-    co_await m._wait(0.9);
-    co_await m._capture("fieldchar");
+    co_await ctx._wait(0.9);
+    co_await ctx._capture("fieldchar");
 }
 
-Task mode_heromeasure(Main& m) {
-    Node3D* root = test_root(m);
-    Node3D* fig = add_figure(root, rows()[0], vec3(0.0f));
-    co_await m._wait(0.2);
+Task modes::heromeasure(RunContext& ctx) {
+    Node3D* root = stage::scene(ctx);
+    Node3D* fig = hero_figure(root, rows()[0], vec3(0.0f));
+    co_await ctx._wait(0.2);
     std::map<std::string, Aabb> boxes;
     for (const char* nm : {"Torso", "Head", "ArmL", "ArmR", "LegL", "LegR"}) {
         auto* part = dynamic_cast<Node3D*>(fig->find_child(nm, true));
@@ -244,7 +222,7 @@ Task mode_heromeasure(Main& m) {
         const float head_h = crown - chin, standing = crown - feet;
         const float shoulders = boxes["Torso"].size.x, head_w = boxes["Head"].size.x;
         const float crotch = boxes["LegL"].end().y;
-        auto r = [](float v) { return str(Main::_r3(v)); };
+        auto r = [](float v) { return str(stage::r3(v)); };
         print_line("NUM feet_y=" + r(feet) + " crown_y=" + r(crown) + " standing=" + r(standing) + " head_h=" + r(head_h) +
                    " head/stand=" + r(standing != 0 ? head_h / standing : 0.0f) + " shoulders=" + r(shoulders) +
                    " head_w=" + r(head_w) + " shoulders/head_w=" + r(head_w != 0 ? shoulders / head_w : 0.0f) +
@@ -253,17 +231,9 @@ Task mode_heromeasure(Main& m) {
     }
 }
 
-void paint(Object* n, const MaterialRef& m, std::vector<std::pair<MeshInstance3D*, MaterialRef>>& saved) {
-    if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) {
-        saved.emplace_back(mi, mi->material_override);
-        mi->material_override = m;
-    }
-    for (int i = 0; i < n->child_count(); ++i) paint(n->child(i), m, saved);
-}
-
-Task mode_plates(Main& m) {
+Task modes::plates(RunContext& ctx) {
     if (App* app = App::get()) app->set_clear_color({0.94f, 0.94f, 0.94f, 1.0f});
-    Node3D* root = test_root(m);
+    Node3D* root = stage::scene(ctx);
     add_light(root, {-28, 30, 0}, 1.25f, vec3(1.0f), true);
     add_light(root, {-15, 200, 0}, 0.5f);
     add_camera(root, 70.0f, {0, 0.95f, 18.0f}, {0, 0.9f, 0}, 500.0f);
@@ -271,34 +241,21 @@ Task mode_plates(Main& m) {
     black->albedo = {0, 0, 0, 1};
     black->unshaded = true;
     for (size_t i = 0; i < rows().size(); ++i) {
-        Node3D* fig = add_figure(root, rows()[i], vec3(0.0f));
+        Node3D* fig = hero_figure(root, rows()[i], vec3(0.0f));
         std::vector<std::pair<MeshInstance3D*, MaterialRef>> saved;
         paint(fig, black, saved);
         char nm[64];
-        co_await m._wait(0.2);
+        co_await ctx._wait(0.2);
         std::snprintf(nm, sizeof nm, "plate_%02d_black", int(i));
-        co_await m._capture(nm);
+        co_await ctx._capture(nm);
         for (auto& [mi, mat] : saved) mi->material_override = mat;
-        co_await m._wait(0.2);
+        co_await ctx._wait(0.2);
         std::snprintf(nm, sizeof nm, "plate_%02d_shaded", int(i));
-        co_await m._capture(nm);
+        co_await ctx._capture(nm);
         print_line("PLATE " + str(int(i)) + " " + rows()[i].id);
         fig->queue_free();
-        co_await m.tree()->next_frame();
+        co_await ctx.tree()->next_frame();
     }
-}
-
-} // namespace
-
-void register_hero_art_modes() {
-    register_shot_mode("heroparts", mode_heroparts);
-    register_shot_mode("herolineup", mode_herolineup);
-    register_shot_mode("rolecheck", mode_rolecheck);
-    register_shot_mode("heroshot", mode_heroshot);
-    register_shot_mode("herofaces", mode_herofaces);
-    register_shot_mode("fieldchar", mode_fieldchar);
-    register_shot_mode("heromeasure", mode_heromeasure);
-    register_shot_mode("plates", mode_plates);
 }
 
 } // namespace game

@@ -1,33 +1,27 @@
 // Profile persistence and economy checks: no screen, only tagged lines.
-#include "diagnostics/shot_modes.h"
+#include "diagnostics/modes.h"
+#include "diagnostics/stage.h"
 #include "platform/assets.h"
 #include "platform/scene_tree.h"
 #include "platform/strfmt.h"
 #include "screens/lobby.h"
 #include "shell/game.h"
-#include "shell/main_root.h"
 
 namespace game {
 
 using namespace plat;
+using stage::int_list;
 
-template <size_t N> static std::string list(const std::array<int, N>& a) {
-    return str_list(std::vector<int>(a.begin(), a.end()));
-}
-static std::string owned_list(const std::vector<std::string>& o) {
-    std::string s = "[";
-    for (size_t i = 0; i < o.size(); ++i) s += (i ? ", \"" : "\"") + o[i] + "\"";
-    return s + "]";
-}
 static std::string state_fields(const Game* g) {
-    return "coins=" + str(g->coins) + " gems=" + str(g->gems) + " owned=" + owned_list(g->owned) +
-           " mclaim=" + list(g->claimed_missions) + " bp=" + list(g->bp_claimed) + " level=" + str(g->level) +
-           " xp=" + str(g->xp) + " rank=" + str(g->rank_points) + " ladder=" + list(g->ladder_pts);
+    return "coins=" + str(g->coins) + " gems=" + str(g->gems) + " owned=" + stage::quoted(g->owned) +
+           " mclaim=" + int_list(g->claimed_missions) + " bp=" + int_list(g->bp_claimed) + " level=" + str(g->level) +
+           " xp=" + str(g->xp) + " rank=" + str(g->rank_points) + " ladder=" + int_list(g->ladder_pts);
 }
 
-static Lobby* add_lobby(Main& m) { return m.add<Lobby>(); }
+// The lobby's rules run without its screen: a lobby under the root, never the current screen.
+static Lobby* add_lobby(RunContext& ctx) { return ctx.add<Lobby>(); }
 
-static Task mode_persist_a(Main& m) {
+Task modes::persist_a(RunContext& ctx) {
     Game* g = G();
     g->coins = 5000; g->gems = 300; g->owned.clear();
     g->claimed_missions = {0, 0, 0, 0, 0}; g->bp_claimed = {0, 0, 0, 0, 0, 0};
@@ -35,8 +29,8 @@ static Task mode_persist_a(Main& m) {
     g->rank_points = 0; g->level = 12; g->xp = 0;
     g->ladder_pts = {620, 580, 540, 500, 460, 420, 380};
     g->save_profile();
-    Lobby* l = add_lobby(m);
-    co_await m._wait(0.6);
+    Lobby* l = add_lobby(ctx);
+    co_await ctx._wait(0.6);
     Button scratch;
     l->_buy(900, "coins", &scratch, "skin_vanto");
     l->_buy(450, "coins", &scratch, "skin_rifle");
@@ -46,14 +40,14 @@ static Task mode_persist_a(Main& m) {
     g->add_rank(70);
     print_line("PA " + state_fields(g));
     l->queue_free();
-    co_await m.tree()->next_frame();
+    co_await ctx.tree()->next_frame();
 }
 
-static Task mode_persist_b(Main& m) {
+Task modes::persist_b(RunContext& ctx) {
     Game* g = G();
     print_line("PB loaded " + state_fields(g));
-    Lobby* l = add_lobby(m);
-    co_await m._wait(0.6);
+    Lobby* l = add_lobby(ctx);
+    co_await ctx._wait(0.6);
     int kept = g->coins;
     Button scratch;
     l->_claim_mission(0, 150);
@@ -61,19 +55,19 @@ static Task mode_persist_b(Main& m) {
     l->_buy(900, "coins", &scratch, "skin_vanto");
     print_line("PB re-claim coins " + str(kept) + " -> " + str(g->coins) + " (must be unchanged)");
     l->queue_free();
-    co_await m.tree()->next_frame();
+    co_await ctx.tree()->next_frame();
 }
 
-static Task mode_savecheck(Main& m) {
+Task modes::savecheck(RunContext& ctx) {
     Game* g = G();
-    co_await m._wait(1.0);
+    co_await ctx._wait(1.0);
     int level = g->level, coins = g->coins;
     std::string name = g->player_name;
     print_line("SAVECHECK path=" + g->SAVE_PATH + " exists_before=" + str(file_exists(g->SAVE_PATH)));
     g->level = level + 7;
     g->coins = coins + 123;
     g->save_profile();
-    co_await m._wait(0.2);
+    co_await ctx._wait(0.2);
     std::string text;
     bool ok = read_text_file(g->SAVE_PATH, text);
     print_line("SAVECHECK exists_after=" + str(file_exists(g->SAVE_PATH)) + " bytes=" + str(ok ? long(text.size()) : 0L));
@@ -86,14 +80,14 @@ static Task mode_savecheck(Main& m) {
                " name_ok=" + str(g->player_name == name));
 }
 
-static Task economy(Main& m) {
+Task modes::economy(RunContext& ctx) {
     Game* g = G();
     g->coins = 2000; g->gems = 500; g->owned.clear();
     g->claimed_missions = {0, 0, 0, 0, 0}; g->bp_claimed = {0, 0, 0, 0, 0, 0};
     g->rank_points = 0; g->level = 12; g->xp = 0;
     g->mission_progress = {0, 0, 0, 0, 0};
-    Lobby* l = add_lobby(m);
-    co_await m._wait(0.7);
+    Lobby* l = add_lobby(ctx);
+    co_await ctx._wait(0.7);
     Button b;
     int before = g->coins;
     l->_buy(900, "coins", &b, "skin_vanto");
@@ -135,14 +129,7 @@ static Task economy(Main& m) {
     print_line("ECON ladder rows=" + str(long(rows.size())) + " player_position=" + str(pos) + " player_pts=" + str(pts) +
                " top=" + rows[0].name + str(rows[0].pts));
     l->queue_free();
-    co_await m.tree()->next_frame();
-}
-
-void register_persistence_modes() {
-    register_shot_mode("persistA", mode_persist_a);
-    register_shot_mode("persistB", mode_persist_b);
-    register_shot_mode("savecheck", mode_savecheck);
-    register_shot_mode("economy", economy);
+    co_await ctx.tree()->next_frame();
 }
 
 } // namespace game

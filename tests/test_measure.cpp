@@ -1,11 +1,11 @@
-// Measuring helpers of the root object.
+// Measuring helpers of the capture modes.
 #include <gtest/gtest.h>
 #include "platform/math.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/primitives.h"
-#include "shell/main_root.h"
+#include "diagnostics/measure.h"
 
-using game::Main;
+using game::Measure;
 using glm::vec3;
 
 namespace {
@@ -18,53 +18,53 @@ plat::MeshInstance3D* add_box(plat::Object* parent, const std::string& nm, const
 } // namespace
 
 TEST(Measure, QuaternionToMatrix) {
-    EXPECT_EQ(Main::_bq(plat::quat(1, 0, 0, 0)), plat::mat3(1.0f));  // glm: (w, x, y, z)
+    EXPECT_EQ(Measure::_bq(plat::quat(1, 0, 0, 0)), plat::mat3(1.0f));  // glm: (w, x, y, z)
     const plat::quat q = glm::angleAxis(0.7f, glm::normalize(vec3(0.3f, 1.0f, -0.2f)));
-    const plat::mat3 a = Main::_bq(q), b = glm::mat3_cast(q);
+    const plat::mat3 a = Measure::_bq(q), b = glm::mat3_cast(q);
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) EXPECT_NEAR(a[c][r], b[c][r], 1e-5f);
     // Not normalised: a doubled quaternion is no rotation any more.
-    EXPECT_NEAR(Main::_bq(plat::quat(2, 0, 0, 0))[0][0], 1.0f, 1e-6f);
-    EXPECT_NEAR(Main::_bq(plat::quat(0, 2, 0, 0))[1][1], -7.0f, 1e-6f);
+    EXPECT_NEAR(Measure::_bq(plat::quat(2, 0, 0, 0))[0][0], 1.0f, 1e-6f);
+    EXPECT_NEAR(Measure::_bq(plat::quat(0, 2, 0, 0))[1][1], -7.0f, 1e-6f);
 }
 
 TEST(Measure, TrianglesAndMeshLists) {
     plat::Node3D root("R");
-    EXPECT_EQ(Main::_count_tris(&root), 0);
+    EXPECT_EQ(Measure::_count_tris(&root), 0);
     auto* a = add_box(&root, "A", vec3(0.0f));
-    EXPECT_EQ(Main::_count_tris(&root), 12);
+    EXPECT_EQ(Measure::_count_tris(&root), 12);
     add_box(a, "Inner", vec3(0.0f));
     root.add<plat::MeshInstance3D>("Empty");
-    EXPECT_EQ(Main::_count_tris(&root), 24);
-    EXPECT_EQ(Main::_mesh_instances(&root).size(), 2u);
+    EXPECT_EQ(Measure::_count_tris(&root), 24);
+    EXPECT_EQ(Measure::_mesh_instances(&root).size(), 2u);
     std::vector<plat::MeshInstance3D*> all;
-    Main::_collect_meshes(&root, all);
+    Measure::_collect_meshes(&root, all);
     EXPECT_EQ(all.size(), 3u);
-    EXPECT_EQ(Main::_count_tris(nullptr), 0);
+    EXPECT_EQ(Measure::_count_tris(nullptr), 0);
 }
 
 TEST(Measure, LowestWorld) {
     plat::Node3D root("R");
-    EXPECT_FLOAT_EQ(Main::_lowest_world(&root), 9999.0f);
-    EXPECT_FLOAT_EQ(Main::_lowest_world(nullptr), 9999.0f);
+    EXPECT_FLOAT_EQ(Measure::_lowest_world(&root), 9999.0f);
+    EXPECT_FLOAT_EQ(Measure::_lowest_world(nullptr), 9999.0f);
     auto* g = root.add<plat::Node3D>("G");
     g->set_position({0, 2, 0});
     auto* a = add_box(g, "A", {0, 1, 0});                // lowest at 2 + 1 - 0.5
     add_box(a, "Deep", {0, -10, 0});                     // inside a mesh object: not walked
     auto* b = add_box(&root, "B", {0, 5, 0});
     b->set_rotation_degrees({45, 0, 0});                 // corners reach 5 - 0.707
-    std::vector<Main::LowRow> rows;
-    Main::_collect_low(&root, rows);
+    std::vector<Measure::LowRow> rows;
+    Measure::_collect_low(&root, rows);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].first, "/G/A");
     EXPECT_NEAR(rows[0].second, 2.5f, 1e-5f);
     EXPECT_EQ(rows[1].first, "/B");
     EXPECT_NEAR(rows[1].second, 5.0f - 0.70710678f, 1e-4f);
-    EXPECT_NEAR(Main::_lowest_world(&root), 2.5f, 1e-5f);
-    EXPECT_TRUE(Main::_by_low(rows[0], rows[1]));
-    EXPECT_FALSE(Main::_by_low(rows[1], rows[0]));
+    EXPECT_NEAR(Measure::_lowest_world(&root), 2.5f, 1e-5f);
+    EXPECT_TRUE(Measure::_by_low(rows[0], rows[1]));
+    EXPECT_FALSE(Measure::_by_low(rows[1], rows[0]));
     rows.clear();
-    Main::_collect_low(nullptr, rows);
+    Measure::_collect_low(nullptr, rows);
     EXPECT_TRUE(rows.empty());
 }
 
@@ -73,20 +73,21 @@ TEST(Measure, CollectStopsBelowDepthEight) {
     plat::Object* p = &root;
     for (int d = 1; d <= 11; ++d) p = p->add<plat::Node3D>("D" + std::to_string(d));
     add_box(root.child(0), "M", vec3(0.0f));
-    Main::NodeCensus c;
-    Main::_collect(&root, c, 0);
+    Measure::NodeCensus c;
+    Measure::_collect(&root, c, 0);
     EXPECT_EQ(c.classes.size(), 10u);  // depths 0..8, plus the mesh at depth 2
     ASSERT_TRUE(c.mesh);
     EXPECT_EQ(c.mesh->name(), "M");
     EXPECT_EQ(c.skel, nullptr);
-    Main::NodeCensus d;
-    Main::_collect(&root, d, 8);
+    Measure::NodeCensus d;
+    Measure::_collect(&root, d, 8);
     EXPECT_EQ(d.classes.size(), 1u);
 }
 
 TEST(Measure, DrawnHeightOnAFixtureIsland) {
-    Main m;
-    EXPECT_FLOAT_EQ(m._drawn_h(0, 0), -999.0f);
+    plat::Node3D m("Scene");
+    EXPECT_FLOAT_EQ(Measure::_drawn_h(&m, 0, 0), -999.0f);
+    EXPECT_FLOAT_EQ(Measure::_drawn_h(nullptr, 0, 0), -999.0f);
     auto* isl = m.add<plat::MeshInstance3D>("IslandMesh");
     // Two triangles over the unit square, y = x + 2z; a flat one with a stray height behind.
     plat::Surface s;
@@ -96,7 +97,7 @@ TEST(Measure, DrawnHeightOnAFixtureIsland) {
     isl->mesh = plat::mesh_from_surface(s);
     struct Case { float x, z, want; } cases[] = {{0.25f, 0.5f, 1.25f}, {0.75f, 0.25f, 1.25f}, {0.5f, 0.5f, 1.5f},
                                                  {1.0f, 1.0f, 3.0f}, {5.0f, 5.0f, -999.0f}};
-    for (const Case& c : cases) EXPECT_NEAR(m._drawn_h(c.x, c.z), c.want, 1e-4f) << c.x << "," << c.z;
+    for (const Case& c : cases) EXPECT_NEAR(Measure::_drawn_h(&m, c.x, c.z), c.want, 1e-4f) << c.x << "," << c.z;
 }
 
 #include "art/art.h"
@@ -110,10 +111,10 @@ TEST(Measure, PoseBoneGlobalAndRestGlobal) {
     EXPECT_EQ(game::Art::rb_rest_global(&sk, 7), plat::mat4(1.0f));
     EXPECT_EQ(game::Art::rb_rest_global(nullptr, 0), plat::mat4(1.0f));
     const plat::mat4 want = plat::compose({0.3f, 2.0f, -0.4f}, {10, 20, 30}, vec3(1.0f));
-    Main::_pose_bone_global(&sk, b, want);
+    Measure::_pose_bone_global(&sk, b, want);
     const plat::mat4 got = sk.get_bone_global_pose(b);
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], 1e-5f);
-    Main::_pose_bone_global(&sk, -1, want);  // ignored
-    Main::_pose_bone_global(nullptr, 0, want);
+    Measure::_pose_bone_global(&sk, -1, want);  // ignored
+    Measure::_pose_bone_global(nullptr, 0, want);
 }

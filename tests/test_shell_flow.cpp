@@ -11,7 +11,7 @@
 #include "screens/lobby.h"
 #include "screens/splash.h"
 #include "shell/game.h"
-#include "shell/main_root.h"
+#include "root/main_root.h"
 
 using namespace plat;
 using namespace game;
@@ -109,11 +109,11 @@ TEST_F(Shell, StartButtonIsFoundByItsLabelAndTapped) {
     for (int i = 0; i < 40 && !current<Lobby>(); ++i) app->step();
     ASSERT_NE(current<Lobby>(), nullptr);
     app->step();
-    EXPECT_EQ(main_->_find_btn("play"), nullptr);
-    Button* play = main_->_find_btn("play_ar");
+    EXPECT_EQ(main_->run()._find_btn("play"), nullptr);
+    Button* play = main_->run()._find_btn("play_ar");
     ASSERT_NE(play, nullptr);
     EXPECT_FLOAT_EQ(play->size().x, 692);
-    app->tree().start(main_->_tap(play), main_);
+    app->tree().start(main_->run()._tap(play), main_);
     frames(4);
     // The matchmaking bar runs 2.2 s, then the match follows.
     auto t0 = std::chrono::steady_clock::now();

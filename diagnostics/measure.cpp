@@ -1,11 +1,12 @@
-// Measuring helpers the capture modes share. None of them is used in normal play.
+#include "diagnostics/measure.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include "platform/physics_nodes.h"
+#include "platform/render/material.h"
 #include "platform/scene_tree.h"
 #include "platform/skeleton.h"
-#include "shell/main_root.h"
+#include "platform/strfmt.h"
 
 namespace game {
 
@@ -13,7 +14,7 @@ using plat::MeshInstance3D;
 using plat::Node3D;
 using plat::Object;
 
-void Main::_haze_for_top(Object* n) {
+void Measure::_haze_for_top(Object* n) {
     if (!n) return;
     if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) {
         if (auto sm = std::dynamic_pointer_cast<plat::ShaderMaterial>(mi->material_override)) {
@@ -40,7 +41,7 @@ float lowest_corner(const MeshInstance3D* mi) {
 }
 } // namespace
 
-void Main::_collect_low(Object* n, std::vector<LowRow>& out, const std::string& path) {
+void Measure::_collect_low(Object* n, std::vector<LowRow>& out, const std::string& path) {
     if (!n) return;
     for (int i = 0; i < n->child_count(); ++i) {
         Object* c = n->child(i);
@@ -54,7 +55,7 @@ void Main::_collect_low(Object* n, std::vector<LowRow>& out, const std::string& 
     }
 }
 
-float Main::_lowest_world(Object* n) {
+float Measure::_lowest_world(Object* n) {
     std::vector<LowRow> rows;
     _collect_low(n, rows);
     float lo = 9999.0f;
@@ -66,7 +67,7 @@ float Main::_lowest_world(Object* n) {
     return any ? lo : 9999.0f;
 }
 
-void Main::_collect(Object* n, NodeCensus& census, int depth) {
+void Measure::_collect(Object* n, NodeCensus& census, int depth) {
     if (!n || depth > 8) return;
     census.classes.emplace_back(n->class_name());
     if (!census.mesh)
@@ -75,13 +76,13 @@ void Main::_collect(Object* n, NodeCensus& census, int depth) {
     for (int i = 0; i < n->child_count(); ++i) _collect(n->child(i), census, depth + 1);
 }
 
-void Main::_collect_meshes(Object* n, std::vector<MeshInstance3D*>& out) {
+void Measure::_collect_meshes(Object* n, std::vector<MeshInstance3D*>& out) {
     if (!n) return;
     if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) out.push_back(mi);
     for (int i = 0; i < n->child_count(); ++i) _collect_meshes(n->child(i), out);
 }
 
-std::vector<MeshInstance3D*> Main::_mesh_instances(Object* n) {
+std::vector<MeshInstance3D*> Measure::_mesh_instances(Object* n) {
     std::vector<MeshInstance3D*> all, out;
     _collect_meshes(n, all);
     for (MeshInstance3D* mi : all)
@@ -89,14 +90,15 @@ std::vector<MeshInstance3D*> Main::_mesh_instances(Object* n) {
     return out;
 }
 
-int Main::_count_tris(Object* n) {
+int Measure::_count_tris(Object* n) {
     size_t total = 0;
     for (MeshInstance3D* mi : _mesh_instances(n)) total += mi->mesh->triangle_count();
     return int(total);
 }
 
-float Main::_drawn_h(float x, float z) const {
-    const Object* top = tree() && tree()->root() ? tree()->root() : this;
+float Measure::_drawn_h(const Object* in, float x, float z) {
+    if (!in) return -999.0f;
+    const Object* top = in->tree() && in->tree()->root() ? in->tree()->root() : in;
     Object* found = top->find_child("IslandMesh", true);
     auto* mi = dynamic_cast<MeshInstance3D*>(found);
     if (!mi || !mi->mesh || mi->mesh->surfaces.empty()) return -999.0f;
@@ -122,7 +124,7 @@ float Main::_drawn_h(float x, float z) const {
     return -999.0f;
 }
 
-void Main::_pose_bone_global(plat::Skeleton3D* sk, int bi, const plat::mat4& xf) {
+void Measure::_pose_bone_global(plat::Skeleton3D* sk, int bi, const plat::mat4& xf) {
     if (!sk || bi < 0 || bi >= sk->get_bone_count()) return;
     const int par = sk->get_bone_parent(bi);
     const plat::mat4 parent = par >= 0 ? sk->get_bone_global_pose(par) : plat::mat4(1.0f);
@@ -131,22 +133,33 @@ void Main::_pose_bone_global(plat::Skeleton3D* sk, int bi, const plat::mat4& xf)
     sk->set_bone_pose(bi, glm::inverse(sk->get_bone_rest(bi)) * local);
 }
 
-float Main::_surf(float x, float z, float y0, const std::vector<Object*>& ex) {
+float Measure::_surf(float x, float z, float y0, const std::vector<Object*>& ex) {
     const plat::SceneRayHit h =
         plat::intersect_ray(plat::vec3(x, y0 + 0.05f, z), plat::vec3(x, y0 - 6.0f, z), 2147483647u, ex);
     return h.hit ? h.position.y : -999.0f;
 }
 
-plat::mat3 Main::_bq(const plat::quat& q) {
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    plat::mat3 m;
-    m[0] = plat::vec3(1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w));
-    m[1] = plat::vec3(2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w));
-    m[2] = plat::vec3(2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y));
-    return m;
+plat::mat3 Measure::_bq(const plat::quat& q) { return glm::mat3_cast(q); }
+
+static std::string range_of(float lo, float hi) {
+    return plat::str(plat::snapped(lo, 0.001)) + ".." + plat::str(plat::snapped(hi, 0.001));
 }
 
-float Main::_r3(float v) { return float(std::round(double(v) / 0.001) * 0.001); }
-plat::vec3 Main::_r3(const plat::vec3& v) { return {_r3(v.x), _r3(v.y), _r3(v.z)}; }
+void Measure::_dump_meshes(Object* n, const std::string& indent) {
+    if (!n) return;
+    for (int i = 0; i < n->child_count(); ++i) {
+        Object* c = n->child(i);
+        if (auto* mi = dynamic_cast<MeshInstance3D*>(c); mi && mi->mesh) {
+            const plat::Aabb b = mi->mesh->aabb().transformed(mi->global_transform());
+            std::string col = "-";
+            plat::MaterialRef m = mi->material_override ? mi->material_override : mi->mesh->surface_material(0);
+            if (auto* sm = dynamic_cast<plat::StandardMaterial*>(m.get())) col = plat::str(sm->albedo);
+            plat::print_line(indent + c->name() + ">" + " x=" + range_of(b.position.x, b.end().x) +
+                             " y=" + range_of(b.position.y, b.end().y) + " z=" + range_of(b.position.z, b.end().z) +
+                             " col=" + col);
+        }
+        _dump_meshes(c, indent + " ");
+    }
+}
 
 } // namespace game

@@ -1,0 +1,179 @@
+#include "diagnostics/mode_table.h"
+#include "diagnostics/modes.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* SCREENS = "screens";
+constexpr const char* HERO_ART = "hero art";
+constexpr const char* ARMOUR = "armour fitting";
+constexpr const char* BODIES = "avatar body line-up and role scenes";
+constexpr const char* NECK = "shoulder and neck study";
+constexpr const char* CLIPS = "clip retargeting";
+constexpr const char* BINDING = "skin binding and bone pose";
+constexpr const char* GAIT = "gait, foot plant and figure dumps";
+constexpr const char* AIM = "rifle aim and arms";
+constexpr const char* RIGS = "hero view and rig studies";
+constexpr const char* LEGS = "legs and feet";
+constexpr const char* TERRAIN = "terrain and ground contact";
+constexpr const char* PROPS = "props, foliage and scene inventory";
+constexpr const char* WALKS = "walking runs on the island";
+constexpr const char* GAMEPLAY = "gameplay";
+constexpr const char* SCENARIOS = "match scenarios";
+constexpr const char* PERSISTENCE = "persistence and economy";
+constexpr const char* DEMOS = "match demonstrations";
+constexpr const char* ANIMATION = "animation demo and probes";
+
+constexpr ShotModeFn NOT_BUILT = nullptr;
+
+} // namespace
+
+const std::vector<ShotMode>& shot_modes() {
+    static const std::vector<ShotMode> rows = {
+        // Screens. The ten lobby names share the lobby's set-up; "emote" is a match demonstration.
+        {"splash", SCREENS, modes::splash},
+        {"lobby", SCREENS, modes::lobby},
+        {"herocompare", SCREENS, NOT_BUILT},
+        {"shop", SCREENS, NOT_BUILT},
+        {"missions", SCREENS, NOT_BUILT},
+        {"bp", SCREENS, NOT_BUILT},
+        {"settings", SCREENS, NOT_BUILT},
+        {"exit", SCREENS, NOT_BUILT},
+        {"map", SCREENS, modes::map},
+        {"collection", SCREENS, NOT_BUILT},
+        {"ranked", SCREENS, NOT_BUILT},
+        {"select", SCREENS, modes::select},
+        {"perf", SCREENS, NOT_BUILT},
+        {"island", SCREENS, NOT_BUILT},
+        {"perf8", SCREENS, NOT_BUILT},
+        {"feedcheck", SCREENS, NOT_BUILT},
+        {"pausecheck", SCREENS, NOT_BUILT},
+        {"menuaudit", SCREENS, NOT_BUILT},
+        {"labelaudit", SCREENS, NOT_BUILT},
+        {"playsize", SCREENS, NOT_BUILT},
+        {"desert", SCREENS, NOT_BUILT},
+        {"emote", SCREENS, modes::match_demo},
+        // Hero art.
+        {"heroparts", HERO_ART, modes::heroparts},
+        {"herolineup", HERO_ART, modes::herolineup},
+        {"rolecheck", HERO_ART, modes::rolecheck},
+        {"heroshot", HERO_ART, modes::heroshot},
+        {"herofaces", HERO_ART, modes::herofaces},
+        {"fieldchar", HERO_ART, modes::fieldchar},
+        {"heromeasure", HERO_ART, modes::heromeasure},
+        {"plates", HERO_ART, modes::plates},
+        // Armour fitting.
+        {"chestt", ARMOUR, NOT_BUILT},
+        {"vest8", ARMOUR, NOT_BUILT},
+        {"vestprobe", ARMOUR, NOT_BUILT},
+        {"posed", ARMOUR, NOT_BUILT},
+        {"garment", ARMOUR, NOT_BUILT},
+        // Avatar body line-up and role scenes.
+        {"rbcheck", BODIES, NOT_BUILT},
+        {"rolebodies", BODIES, NOT_BUILT},
+        {"roleplay", BODIES, NOT_BUILT},
+        {"roleplate", BODIES, NOT_BUILT},
+        {"world", BODIES, NOT_BUILT},
+        // Shoulder and neck study.
+        {"neckplate", NECK, NOT_BUILT},
+        // Clip retargeting ("clipwalk": the body walking with the player avatar's settings).
+        {"clipprobe", CLIPS, modes::clipprobe},
+        {"clipbind", CLIPS, modes::clipbind},
+        {"clipposer", CLIPS, modes::clipposer},
+        {"clipwalk", CLIPS, modes::clipwalk},
+        // Skin binding and bone pose.
+        {"bindcheck", BINDING, modes::bindcheck},
+        // Gait, foot plant and figure dumps.
+        {"walkplay", GAIT, NOT_BUILT},
+        {"gait", GAIT, NOT_BUILT},
+        {"plant", GAIT, NOT_BUILT},
+        {"headdump", GAIT, NOT_BUILT},
+        // Rifle aim and arms.
+        {"aimcheck", AIM, NOT_BUILT},
+        {"aimtest", AIM, NOT_BUILT},
+        {"aimangle", AIM, NOT_BUILT},
+        {"aimpair", AIM, NOT_BUILT},
+        {"extremes", AIM, NOT_BUILT},
+        {"fpsview", AIM, NOT_BUILT},
+        {"arms", AIM, NOT_BUILT},
+        {"armscan", AIM, NOT_BUILT},
+        {"aimpose", AIM, NOT_BUILT},
+        // Hero view and rig studies.
+        {"hero3q", RIGS, NOT_BUILT},
+        {"hero3q_idle", RIGS, NOT_BUILT},
+        {"hero3q_aim", RIGS, NOT_BUILT},
+        {"emotes", RIGS, NOT_BUILT},
+        {"rigtest", RIGS, NOT_BUILT},
+        // Legs and feet.
+        {"kneetest", LEGS, NOT_BUILT},
+        {"dipscan", LEGS, NOT_BUILT},
+        {"ankle", LEGS, NOT_BUILT},
+        {"footline", LEGS, NOT_BUILT},
+        // Terrain and ground contact.
+        {"ground", TERRAIN, NOT_BUILT},
+        {"pivot", TERRAIN, NOT_BUILT},
+        {"boot", TERRAIN, NOT_BUILT},
+        {"feetgame", TERRAIN, NOT_BUILT},
+        {"probe", TERRAIN, NOT_BUILT},
+        {"tess", TERRAIN, NOT_BUILT},
+        {"plinth", TERRAIN, NOT_BUILT},
+        // Props, foliage and scene inventory.
+        {"props", PROPS, NOT_BUILT},
+        {"palm", PROPS, NOT_BUILT},
+        {"palmclose", PROPS, NOT_BUILT},
+        {"species", PROPS, NOT_BUILT},
+        {"strip", PROPS, NOT_BUILT},
+        {"shadowid", PROPS, NOT_BUILT},
+        {"meshes", PROPS, NOT_BUILT},
+        {"meshcast", PROPS, NOT_BUILT},
+        {"worldid", PROPS, NOT_BUILT},
+        // Walking runs on the island.
+        {"slope", WALKS, NOT_BUILT},
+        {"slopewalk", WALKS, NOT_BUILT},
+        {"edge", WALKS, NOT_BUILT},
+        {"water", WALKS, NOT_BUILT},
+        {"wadeout", WALKS, NOT_BUILT},
+        {"pierwalk", WALKS, NOT_BUILT},
+        // Gameplay.
+        {"gameplay", GAMEPLAY, NOT_BUILT},
+        {"fireproof", GAMEPLAY, NOT_BUILT},
+        {"wallcheck", GAMEPLAY, NOT_BUILT},
+        {"matchvideo", GAMEPLAY, NOT_BUILT},
+        {"matchprobe", GAMEPLAY, NOT_BUILT},
+        {"jumptest", GAMEPLAY, NOT_BUILT},
+        {"rolltest", GAMEPLAY, NOT_BUILT},
+        {"speedcheck", GAMEPLAY, NOT_BUILT},
+        {"slide", GAMEPLAY, NOT_BUILT},
+        // Match scenarios.
+        {"soak", SCENARIOS, NOT_BUILT},
+        {"yfloor", SCENARIOS, NOT_BUILT},
+        {"landing", SCENARIOS, NOT_BUILT},
+        {"combat", SCENARIOS, NOT_BUILT},
+        // Persistence and economy.
+        {"persistA", PERSISTENCE, modes::persist_a},
+        {"persistB", PERSISTENCE, modes::persist_b},
+        {"savecheck", PERSISTENCE, modes::savecheck},
+        {"economy", PERSISTENCE, modes::economy},
+        // Match demonstrations (any other name is one too).
+        {"city", DEMOS, modes::match_demo},
+        {"city2", DEMOS, modes::match_demo},
+        {"knife", DEMOS, modes::match_demo},
+        {"victory", DEMOS, modes::match_demo},
+        {"defeat", DEMOS, modes::match_demo},
+        {"mapprev", DEMOS, modes::match_demo},
+        // Animation demo and probes.
+        {"animdemo", ANIMATION, modes::animdemo},
+        {"probeattack", ANIMATION, modes::probeattack},
+        {"probeslide", ANIMATION, modes::probeslide},
+    };
+    return rows;
+}
+
+const ShotMode* find_shot_mode(const std::string& name) {
+    for (const ShotMode& m : shot_modes())
+        if (name == m.name) return &m;
+    return nullptr;
+}
+
+} // namespace game

@@ -1,0 +1,47 @@
+#pragma once
+// The capture modes that are built, by family; diagnostics/mode_table.cpp gives each its name.
+#include "diagnostics/run_context.h"
+#include "platform/task.h"
+
+namespace game::modes {
+
+using plat::Task;
+
+// Screens (screen_modes.cpp).
+Task splash(RunContext& ctx);
+Task lobby(RunContext& ctx);
+Task map(RunContext& ctx);
+Task select(RunContext& ctx);
+
+// Match demonstrations, and every name without a row (harness.cpp).
+Task match_demo(RunContext& ctx);
+
+// Hero art (hero_art_modes.cpp).
+Task heroparts(RunContext& ctx);
+Task herolineup(RunContext& ctx);
+Task rolecheck(RunContext& ctx);
+Task heroshot(RunContext& ctx);
+Task herofaces(RunContext& ctx);
+Task fieldchar(RunContext& ctx);
+Task heromeasure(RunContext& ctx);
+Task plates(RunContext& ctx);
+
+// Clip retargeting and skin binding (clip_modes.cpp).
+Task clipprobe(RunContext& ctx);
+Task clipbind(RunContext& ctx);
+Task clipposer(RunContext& ctx);
+Task clipwalk(RunContext& ctx);
+Task bindcheck(RunContext& ctx);
+
+// Animation demo and probes (anim_modes.cpp).
+Task animdemo(RunContext& ctx);
+Task probeattack(RunContext& ctx);
+Task probeslide(RunContext& ctx);
+
+// Persistence and economy (persistence_modes.cpp).
+Task persist_a(RunContext& ctx);
+Task persist_b(RunContext& ctx);
+Task savecheck(RunContext& ctx);
+Task economy(RunContext& ctx);
+
+} // namespace game::modes

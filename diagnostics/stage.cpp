@@ -1,0 +1,151 @@
+#include "diagnostics/stage.h"
+#include <cstdarg>
+#include <cstdio>
+#include <deque>
+#include "art/art.h"
+#include "platform/assets.h"
+#include "platform/gltf_loader.h"
+#include "platform/image.h"
+#include "platform/render/material.h"
+#include "platform/render/primitives.h"
+#include "platform/skeleton.h"
+#include "platform/texture.h"
+#include "shell/game.h"
+
+namespace game::stage {
+
+using namespace plat;
+
+Node3D* scene(RunContext& ctx, const std::string& name) { return ctx.add<Node3D>(name); }
+
+DirectionalLight3D* sun(Node3D* parent, const vec3& rot_deg, float energy, const vec3& color, const std::string& name) {
+    auto* l = parent->add<DirectionalLight3D>(name);
+    l->set_rotation_degrees(rot_deg);
+    l->light.energy = energy;
+    l->light.color = color;
+    return l;
+}
+
+void near_shadows(DirectionalLight3D* l) {
+    l->light.shadow = true;
+    l->light.shadow_splits = 2;
+    l->light.max_distance = 20.0f;
+    l->light.shadow_color = {0.3f, 0.32f, 0.4f, 1.0f};
+    l->light.normal_bias = 1.2f;
+}
+
+WorldEnvironment* env(Node3D* parent, const vec4& background, const vec3& ambient, float ambient_energy,
+                      const std::string& name) {
+    auto* e = parent->add<WorldEnvironment>(name);
+    e->env.background = background;
+    e->env.ambient_color = ambient;
+    e->env.ambient_energy = ambient_energy;
+    return e;
+}
+
+Camera3D* camera(Node3D* parent, float fov, const vec3& eye, const vec3& target, float far_z, const std::string& name) {
+    auto* c = parent->add<Camera3D>(name);
+    c->fov = fov;
+    c->far_z = far_z;
+    c->look_at_from_position(eye, target);
+    c->make_current();
+    return c;
+}
+
+MeshInstance3D* tiled_floor(Node3D* parent, float size, const vec4& tile, const vec4& line, float roughness,
+                            const std::string& name) {
+    auto img = std::make_shared<Image>(64, 64, 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) img->set_pixel(x, y, (x < 2 || y < 2) ? line : tile);
+    auto mat = std::make_shared<StandardMaterial>();
+    mat->albedo_texture = Texture::from_image(img, true, true, true);
+    if (mat->albedo_texture) mat->albedo_texture->srgb = true;
+    mat->uv_scale = vec2(size);
+    mat->roughness = roughness;
+    auto* g = parent->add<MeshInstance3D>(name);
+    g->mesh = plane_mesh(vec2(size));
+    g->material_override = mat;
+    return g;
+}
+
+Node3D* hero_figure(Node3D* parent, const HeroRow& h, const vec3& pos) {
+    Node3D* f = parent->add_child(Art::build_hero(h, true, G()->has_item("skin_rifle")));
+    f->set_position(pos);
+    return f;
+}
+
+std::string first_body() {
+    const auto& hs = G()->heroes;
+    return hs.empty() ? std::string("Male_Adult_20") : hs[0].rb;
+}
+
+Node3D* load_scene(Node3D* parent, const std::string& rel, const std::string& tag) {
+    if (rel.empty() || !asset_exists(rel)) {
+        print_line(tag + " FAIL missing file " + (rel.empty() ? std::string("(no path)") : rel));
+        return nullptr;
+    }
+    auto u = load_glb_cached(rel);
+    if (!u) {
+        print_line(tag + " FAIL unreadable file " + rel);
+        return nullptr;
+    }
+    return parent->add_child(std::move(u));
+}
+
+Skeleton3D* load_body(Node3D* parent, const std::string& name, const std::string& tag, Node3D** body_out) {
+    Node3D* body = load_scene(parent, G()->rb_path(name), tag);
+    if (body_out) *body_out = body;
+    if (!body) return nullptr;
+    G()->dress_rb(body, name);
+    Skeleton3D* sk = dfs_last<Skeleton3D>(body);
+    if (!sk || sk->get_bone_count() == 0) {
+        print_line(tag + " FAIL body " + name + " has no skeleton");
+        return nullptr;
+    }
+    return sk;
+}
+
+void bfs(Object* o, const std::function<void(Object*)>& fn) {
+    std::deque<Object*> q;
+    if (o) q.push_back(o);
+    while (!q.empty()) {
+        Object* n = q.front();
+        q.pop_front();
+        fn(n);
+        for (int i = 0; i < n->child_count(); ++i) q.push_back(n->child(i));
+    }
+}
+
+std::string path_from(const Object* root, const Object* n) {
+    if (!n) return "NONE";
+    if (n == root) return ".";
+    std::vector<std::string> parts;
+    for (const Object* o = n; o && o != root; o = o->parent()) parts.push_back(o->name());
+    std::string s;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) s += (s.empty() ? "" : "/") + *it;
+    return s;
+}
+
+std::string quoted(const std::vector<std::string>& xs) {
+    std::string s = "[";
+    for (size_t i = 0; i < xs.size(); ++i) s += (i ? ", \"" : "\"") + xs[i] + "\"";
+    return s + "]";
+}
+
+std::string fmt(const char* format, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return buf;
+}
+
+std::string str_aabb(const Aabb& b) { return "[position " + str(b.position) + ", size " + str(b.size) + "]"; }
+std::string str_q(const quat& q) { return str(vec4(q.x, q.y, q.z, q.w)); }
+std::string str_m(const mat4& m) {
+    return "[X: " + str(vec3(m[0])) + ", Y: " + str(vec3(m[1])) + ", Z: " + str(vec3(m[2])) + ", O: " + str(vec3(m[3])) +
+           "]";
+}
+
+} // namespace game::stage

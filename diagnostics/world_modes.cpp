@@ -1,8 +1,0 @@
-// Map and terrain capture modes.
-#include "diagnostics/shot_modes.h"
-
-namespace game {
-
-void register_world_modes() {}
-
-} // namespace game
