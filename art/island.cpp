@@ -1,12 +1,9 @@
 // The island map: terrain drawn on the collision grid's own triangles, the sea, props and palms.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include "art/island.h"
 #include "platform/math.h"
-#include "platform/os.h"
 #include "platform/strfmt.h"
-#include "shell/game.h"
 
 namespace game::Art {
 namespace {
@@ -167,18 +164,8 @@ void _water_quad(plat::MeshBuilder& st, const WaterCorner& a, const WaterCorner&
     for (const WaterCorner* w : k) st.add_vertex(w->first);
 }
 
-float island_ground_layers() {
-    const std::string s = plat::arg_value("--layers=", "3");
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || !std::isfinite(v)) return 3.0f;
-    return float(v);
-}
-
-MapRecord build_island(int seed_val) {
+MapRecord build_island(int seed_val, float layers) {
     plat::Rng rng{static_cast<uint64_t>(static_cast<int64_t>(seed_val))};
-    Game* game = Game::get();
-    if (game) game->terrain_grid = TerrainGrid{};
 
     MapRecord rec = new_map("Island", 150.0f);
     plat::Node3D* root = rec.node.get();
@@ -192,7 +179,7 @@ MapRecord build_island(int seed_val) {
     body->height.width = ISL_GRID_W;
     body->height.depth = ISL_GRID_W;
     body->height.heights = grid.hd;
-    auto gh = [&grid](float x, float z) { return grid_h(grid, x, z); };
+    auto gh = [&grid](float x, float z) { return ground_h(grid, x, z); };
 
     const IslandRingSet rings = island_rings();
     auto table_r = [&](float a) {
@@ -368,7 +355,6 @@ MapRecord build_island(int seed_val) {
         rec.spawns.push_back(glm::vec3(x, gh(x, z) + 0.2f, z));
     }
 
-    const float layers = island_ground_layers();
     auto ground = map_material(glm::vec4(0.55f, 0.68f, 0.74f, 1.0f), 60.0f, 240.0f, "", grass_tile(), 0);
     ground->set_param("flat_n", 1.0f);
     ground->set_param("layers", layers);
@@ -418,7 +404,7 @@ MapRecord build_island(int seed_val) {
     sm->cast_shadow = false;
     sm->mesh->piece_size = kSeaPieceSize;
 
-    if (game) game->terrain_grid = std::move(grid);
+    rec.terrain = std::move(grid);
     return rec;
 }
 

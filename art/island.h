@@ -10,7 +10,6 @@
 #include "art/art.h"
 #include "art/maps.h"
 #include "platform/random.h"
-#include "shell/run_state.h"
 
 namespace game::Art {
 
@@ -35,10 +34,10 @@ struct IslandRingSet {
 float _ang_d(float a, float b);
 float _coast_r(float a);
 // _island_h(x, z) is declared in art/art.h.
-// Grid height when an island has been built in this run, else the analytic height.
-float ground_h(float x, float z);
-// Bilinear lookup in a grid; coordinates off the grid (or NaN) are held on it.
-float grid_h(const TerrainGrid& g, float x, float z);
+// The ground the game stands on: the height of the grid's collision surface (the same two
+// triangles a cell the height-field body is cut into), or the analytic height for an empty
+// grid. Coordinates off the grid are held on its border; NaN reads as the centre.
+float ground_h(const TerrainGrid& grid, float x, float z);
 float _isl_slope(float x, float z);
 glm::vec3 _isl_normal(float x, float z);
 float _tri_h(float x, float z, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
@@ -61,13 +60,13 @@ void parallel_rows(int rows, const std::function<void(int)>& fn);
 const std::vector<float>& island_grid_heights();
 
 // ---- map ----
-MapRecord build_island(int seed_val = 44);
+// The record carries the island's collision grid in `terrain`; the caller keeps it where the
+// game reads the ground (Game::terrain_grid). `layers` is the "--layers=" value.
+MapRecord build_island(int seed_val = 44, float layers = 3.0f);
 glm::vec4 _isl_col(const glm::vec3& p);
 using WaterCorner = std::pair<glm::vec3, float>;
 void _water_quad(plat::MeshBuilder& st, const WaterCorner& a, const WaterCorner& b, const WaterCorner& c,
                  const WaterCorner& d);
-// Ground-layers value of the command line ("--layers=", default 3).
-float island_ground_layers();
 
 // ---- sea ----
 std::shared_ptr<plat::ShaderMaterial> water_material();

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <thread>
 #include "art/island.h"
-#include "shell/game.h"
+#include "platform/physics/physics_world.h"
 
 namespace game::Art {
 namespace {
@@ -54,12 +54,6 @@ double island_h(double x, double z) {
     return std::max(h, 0.02);
 }
 
-const TerrainGrid* held_grid() {
-    Game* g = Game::get();
-    if (!g || g->terrain_grid.empty()) return nullptr;
-    return &g->terrain_grid;
-}
-
 } // namespace
 
 float _ang_d(float a, float b) {
@@ -72,27 +66,13 @@ float _ang_d(float a, float b) {
 float _coast_r(float a) { return float(coast_r(a)); }
 float _island_h(float x, float z) { return float(island_h(x, z)); }
 
-float grid_h(const TerrainGrid& g, float x, float z) {
+float ground_h(const TerrainGrid& g, float x, float z) {
     const int hw = g.hw;
-    if (hw < 2 || g.hd.size() < size_t(hw) * size_t(hw)) return _island_h(x, z);
+    if (hw < 2 || g.hd.size() != size_t(hw) * size_t(hw)) return _island_h(x, z);
     // NaN has no side to be held on: read it as the centre.
     if (std::isnan(x)) x = 0.0f;
     if (std::isnan(z)) z = 0.0f;
-    const double top = double(hw) - 2.0 + 0.9999;
-    double fx = std::clamp(double(x) + g.half, 0.0, top);
-    double fz = std::clamp(double(z) + g.half, 0.0, top);
-    int ix = std::clamp(int(std::floor(fx)), 0, hw - 2);
-    int iz = std::clamp(int(std::floor(fz)), 0, hw - 2);
-    double tx = fx - ix, tz = fz - iz;
-    const float* row0 = &g.hd[size_t(iz) * hw];
-    const float* row1 = row0 + hw;
-    double h00 = row0[ix], h10 = row0[ix + 1], h01 = row1[ix], h11 = row1[ix + 1];
-    return float((h00 * (1.0 - tx) + h10 * tx) * (1.0 - tz) + (h01 * (1.0 - tx) + h11 * tx) * tz);
-}
-
-float ground_h(float x, float z) {
-    if (const TerrainGrid* g = held_grid()) return grid_h(*g, x, z);
-    return _island_h(x, z);
+    return plat::heightfield_surface_height(g.hd, hw, hw, x + float(g.half), z + float(g.half));
 }
 
 float _isl_slope(float x, float z) {

@@ -15,6 +15,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/texture.h"
+#include "shell/run_state.h"
 
 namespace game {
 
@@ -34,6 +35,7 @@ struct MapRecord {
     std::vector<glm::vec3> spawns;
     glm::vec3 center{0.0f};
     float radius = 0.0f;
+    TerrainGrid terrain;   // the island's collision grid; empty for the other maps
 };
 
 // A sprite emitter in the scene: it steps its particle system every frame and redraws the

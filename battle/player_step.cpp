@@ -11,6 +11,7 @@
 #include "platform/physics_nodes.h"
 #include "platform/random.h"
 #include "platform/ui/widgets.h"
+#include "shell/game.h"
 
 namespace game {
 
@@ -210,7 +211,7 @@ void Player::_roll_pose(float p) {
     _roll_lift = 0.0f;
     if (_island()) {
         const vec3 gp = global_position();
-        const float low = _lowest_mesh_y(), ground = Art::ground_h(gp.x, gp.z) + 0.02f;
+        const float low = _lowest_mesh_y(), ground = Art::ground_h(G()->terrain_grid, gp.x, gp.z) + 0.02f;
         if (low < ground) {
             _roll_lift = ground - low;
             c->translate(vec3(0, _roll_lift, 0));

@@ -93,7 +93,8 @@ int main() {
     const float ex = 12.0f, ez = 34.0f;
     const View views[] = {
         {"above", vec3(20.0f, 95.0f, 135.0f), vec3(0.0f, 0.0f, -5.0f)},
-        {"eye", vec3(ex, Art::ground_h(ex, ez) + 1.6f, ez), vec3(60.0f, Art::ground_h(ex, ez) + 1.0f, -20.0f)},
+        {"eye", vec3(ex, Art::ground_h(first.terrain, ex, ez) + 1.6f, ez),
+         vec3(60.0f, Art::ground_h(first.terrain, ex, ez) + 1.0f, -20.0f)},
     };
     for (const View& v : views) {
         cam->look_at_from_position(v.eye, v.target, vec3(0, 1, 0));

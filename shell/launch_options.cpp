@@ -33,6 +33,7 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& args) {
         else if (a == "--nohud") o.no_hud = true;
         else if (a == "--probecold") o.probecold = true;
         else if (a == "--noshadow") o.noshadow = true;
+        else if (value(a, "--layers=", v)) parse_real(v, o.layers);
     }
     return o;
 }

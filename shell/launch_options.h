@@ -16,6 +16,7 @@ struct LaunchOptions {
     bool no_hud = false;       // "--nohud"
     bool probecold = false;    // "--probecold": only in normal play
     bool noshadow = false;     // "--noshadow"
+    double layers = 3.0;       // "--layers=": handed to every island build
 
     bool normal_play() const { return !cine && shot.empty(); }
     bool runs_harness() const { return !cine && !shot.empty(); }

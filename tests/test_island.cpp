@@ -9,6 +9,7 @@
 #include "platform/os.h"
 #include "platform/physics_nodes.h"
 #include "platform/scene_tree.h"
+#include "platform/physics/physics_world.h"
 #include "shell/game.h"
 
 using namespace game;
@@ -17,6 +18,9 @@ using namespace game::Art;
 namespace {
 
 constexpr float kPiF = 3.14159265358979f;
+// A ray cast down through 120 m lands on a triangle to within its float rounding (a few
+// units in the last place of heights up to 16 m).
+constexpr float kRayTolerance = 2e-5f;
 
 struct IslandWorld : ::testing::Test {
     std::unique_ptr<plat::SceneTree> tree;
@@ -91,31 +95,52 @@ TEST(IslandHeight, BadCoordinatesAreSafe) {
     const float pts[][2] = {{nan, 0}, {0, nan}, {inf, -inf}, {-inf, inf}, {1e30f, 5}, {-3e9f, -3e9f}, {300, 0}};
     for (auto& p : pts) {
         EXPECT_TRUE(std::isfinite(_island_h(p[0], p[1])));
-        EXPECT_TRUE(std::isfinite(grid_h(grid, p[0], p[1])));
-        EXPECT_TRUE(std::isfinite(ground_h(p[0], p[1])));
+        EXPECT_TRUE(std::isfinite(ground_h(grid, p[0], p[1])));
+        EXPECT_TRUE(std::isfinite(ground_h(TerrainGrid{}, p[0], p[1])));
         EXPECT_TRUE(std::isfinite(_isl_slope(p[0], p[1])));
         glm::vec3 n = _isl_normal(p[0], p[1]);
         EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
     }
-    // Beyond the edge the border value is held, 0.9999 of the way across the last cell.
-    float h511 = grid.hd[256 * 513 + 511], h512 = grid.hd[256 * 513 + 512];
-    EXPECT_NEAR(grid_h(grid, 300, 0), h511 + (h512 - h511) * 0.9999f, 1e-5f);
+    // Beyond the edge the border sample is held.
+    EXPECT_NEAR(ground_h(grid, 300, 0), grid.hd[256 * 513 + 512], 1e-5f);
+    EXPECT_NEAR(ground_h(grid, -1e30f, 1e30f), grid.hd[512 * 513 + 0], 1e-5f);
+    // NaN reads as the centre.
+    EXPECT_FLOAT_EQ(ground_h(grid, nan, nan), ground_h(grid, 0, 0));
     // A broken grid falls back to the formula instead of reading past its end.
     TerrainGrid bad{std::vector<float>(10, 5.0f), 256, 513};
-    EXPECT_FLOAT_EQ(grid_h(bad, 10, 10), _island_h(10, 10));
+    EXPECT_FLOAT_EQ(ground_h(bad, 10, 10), _island_h(10, 10));
 }
 
-TEST_F(IslandWorld, GroundIsAnalyticUntilBuilt) {
-    ASSERT_TRUE(g->terrain_grid.empty());
+TEST(IslandHeight, GroundIsAnalyticWithoutAGrid) {
     for (float x : {-80.0f, 0.0f, 33.3f, 90.0f})
-        for (float z : {-60.0f, 0.5f, 70.0f}) EXPECT_FLOAT_EQ(ground_h(x, z), _island_h(x, z));
+        for (float z : {-60.0f, 0.5f, 70.0f}) EXPECT_FLOAT_EQ(ground_h(TerrainGrid{}, x, z), _island_h(x, z));
+}
+
+// Inside a cell the ground is the collision body's own triangle, not a bilinear blend: a
+// cell with one raised corner shows the cut along the diagonal.
+TEST(IslandHeight, GroundCutsEachCellAsTheCollisionDoes) {
+    TerrainGrid g{std::vector<float>(size_t(ISL_GRID_W) * ISL_GRID_W, 0.0f), ISL_GRID_HALF, ISL_GRID_W};
+    g.hd[size_t(ISL_GRID_HALF + 1) * ISL_GRID_W + size_t(ISL_GRID_HALF + 1)] = 1.0f;  // corner (1, 1) of cell (0, 0)
+    struct Case { float x, z, want; } cases[] = {
+        {0.5f, 0.5f, 0.0f},    // on the diagonal from (1, 0) to (0, 1): bilinear would give 0.25
+        {0.75f, 0.75f, 0.5f},  // the far triangle rises to the raised corner
+        {0.25f, 0.25f, 0.0f},  // the near triangle stays flat
+        {1.0f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.z));
+        EXPECT_NEAR(ground_h(g, c.x, c.z), c.want, 1e-6f);
+        EXPECT_NEAR(ground_h(g, c.x, c.z),
+                    plat::heightfield_surface_height(g.hd, ISL_GRID_W, ISL_GRID_W, c.x + 256.0f, c.z + 256.0f), 0.0f);
+    }
 }
 
 TEST_F(IslandWorld, GroundCollisionAndDrawnTerrainAgree) {
     MapRecord rec = build_island();
-    ASSERT_FALSE(g->terrain_grid.empty());
-    EXPECT_EQ(g->terrain_grid.hw, 513);
-    EXPECT_EQ(g->terrain_grid.hd.size(), 513u * 513u);
+    const TerrainGrid& grid = rec.terrain;
+    ASSERT_FALSE(grid.empty());
+    EXPECT_EQ(grid.hw, 513);
+    EXPECT_EQ(grid.hd.size(), 513u * 513u);
     plat::Node3D* root = tree->root()->add_child(std::move(rec.node));
     auto* mi = dynamic_cast<const plat::MeshInstance3D*>(root->find_child("IslandMesh", false));
     ASSERT_NE(mi, nullptr);
@@ -138,12 +163,12 @@ TEST_F(IslandWorld, GroundCollisionAndDrawnTerrainAgree) {
     cases.push_back({"cliff", 0.5f, -85.4f});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.x) + "," + std::to_string(c.z));
-        float gh = ground_h(c.x, c.z);
+        float gh = ground_h(grid, c.x, c.z);
         auto hit = plat::intersect_ray({c.x, 60.0f, c.z}, {c.x, -60.0f, c.z}, 0x7fffffffu, exclude);
         ASSERT_TRUE(hit.hit);
         EXPECT_EQ(hit.collider, terrain);
-        // Bilinear between 1 m samples against the collision's triangles: centimetres at most.
-        EXPECT_NEAR(hit.position.y, gh, 0.03f);
+        // The same triangles: only the ray's float rounding between them.
+        EXPECT_NEAR(hit.position.y, gh, kRayTolerance);
         float drawn = drawn_terrain_h(mi, c.x, c.z);
         if (_island_h(c.x, c.z) > -0.5f) {  // the drawn terrain stops a little past the coast
             ASSERT_GT(drawn, -900.0f);
@@ -153,12 +178,12 @@ TEST_F(IslandWorld, GroundCollisionAndDrawnTerrainAgree) {
     // At whole-metre samples the grid, the drawn mesh and the ray all give the sample itself.
     for (int x = -90; x <= 90; x += 15)
         for (int z = -70; z <= 70; z += 14) {
-            float gh = ground_h(float(x), float(z));
+            float gh = ground_h(grid, float(x), float(z));
             if (gh < -0.5f) continue;  // open sea: no drawn terrain there
-            EXPECT_FLOAT_EQ(gh, g->terrain_grid.hd[size_t(z + 256) * 513 + size_t(x + 256)]);
+            EXPECT_FLOAT_EQ(gh, grid.hd[size_t(z + 256) * 513 + size_t(x + 256)]);
             EXPECT_NEAR(drawn_terrain_h(mi, float(x), float(z)), gh, 1e-4f);
         }
-    EXPECT_NEAR(ground_h(0, 0), 0.16f, 1e-4f);
+    EXPECT_NEAR(ground_h(grid, 0, 0), 0.16f, 1e-4f);
 }
 
 TEST_F(IslandWorld, DistantTerrainStandInCoversTheTerrainOnItsSamples) {
@@ -171,7 +196,7 @@ TEST_F(IslandWorld, DistantTerrainStandInCoversTheTerrainOnItsSamples) {
     ASSERT_EQ(far.surfaces.size(), 2u);
     EXPECT_LT(far.surfaces[0].face_corner_count(), mi->mesh->surfaces[0].face_corner_count() / 3);
     EXPECT_LT(far.surfaces[1].face_corner_count(), mi->mesh->surfaces[1].face_corner_count() * 2 / 3);
-    const auto& hd = g->terrain_grid.hd;
+    const auto& hd = rec.terrain.hd;
     for (const auto& p : far.surfaces[0].positions) {
         const int ix = int(p.x) + 256, iz = int(p.z) + 256;
         ASSERT_EQ(ix % 2, 0);
@@ -227,7 +252,6 @@ TEST_F(IslandWorld, SheetsAndStandInsShareTheirCorners) {
 
 TEST_F(IslandWorld, SameSeedSameIsland) {
     MapRecord a = build_island();
-    std::vector<float> grid_a = g->terrain_grid.hd;
     MapRecord b = build_island();
     ASSERT_EQ(a.rects.size(), b.rects.size());
     for (size_t i = 0; i < a.rects.size(); ++i) {
@@ -237,7 +261,7 @@ TEST_F(IslandWorld, SameSeedSameIsland) {
     }
     ASSERT_EQ(a.spawns.size(), 28u);
     EXPECT_EQ(a.spawns, b.spawns);
-    EXPECT_EQ(grid_a, g->terrain_grid.hd);
+    EXPECT_EQ(a.terrain.hd, b.terrain.hd);
     for (const char* n : {"IslandMesh", "Foliage", "GroundShadows", "Sea"}) {
         auto* ma = mesh_of(a, n);
         auto* mb = mesh_of(b, n);
@@ -259,7 +283,7 @@ TEST_F(IslandWorld, SpawnsStandOnDryLand) {
         EXPECT_GE(r, 16.0f - 1e-3f);
         EXPECT_LE(r, 56.0f + 1e-3f);
         EXPECT_LT(r, _coast_r(std::atan2(s.z, s.x)) - 10.0f);
-        EXPECT_NEAR(s.y, ground_h(s.x, s.z) + 0.2f, 1e-4f);
+        EXPECT_NEAR(s.y, ground_h(rec.terrain, s.x, s.z) + 0.2f, 1e-4f);
         EXPECT_GT(s.y, 0.2f);
     }
 }
@@ -284,7 +308,7 @@ TEST_F(IslandWorld, NoUncoveredWater) {
         const glm::vec3& c = t.positions[t.indices[i + 2]];
         land_cells.insert({int(std::floor(std::min({a.x, b.x, c.x}))), int(std::floor(std::min({a.z, b.z, c.z})))});
     }
-    const auto& hd = g->terrain_grid.hd;
+    const auto& hd = rec.terrain.hd;
     auto uncovered = [&](float x, float z) {
         if (sea_cells.count({int(std::floor((x + 620.0f) / cell)), int(std::floor((z + 620.0f) / cell))})) return false;
         if (!land_cells.count({int(std::floor(x)), int(std::floor(z))})) return true;
@@ -312,13 +336,18 @@ TEST_F(IslandWorld, HillsCollideOnlyThroughTheGround) {
     for (const auto& r : rec.rects) EXPECT_FALSE(r.rect.has_point({12.6f, 56.3f}) && r.top == 4.4f);
 }
 
-TEST_F(IslandWorld, LayersOptionLastOneWins) {
-    plat::set_cmdline_args({"--layers=5", "--layers=2.5"});
-    EXPECT_FLOAT_EQ(island_ground_layers(), 2.5f);
-    plat::set_cmdline_args({"--layers=abc"});
-    EXPECT_FLOAT_EQ(island_ground_layers(), 3.0f);
-    plat::set_cmdline_args({});
-    EXPECT_FLOAT_EQ(island_ground_layers(), 3.0f);
+TEST_F(IslandWorld, LayersValueReachesTheGroundMaterialAndItsLine) {
+    testing::internal::CaptureStdout();
+    MapRecord rec = build_island(44, 2.5f);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("GROUNDLAYERS 2.5\n"), std::string::npos) << out.substr(0, 200);
+    auto* mi = mesh_of(rec, "IslandMesh");
+    ASSERT_TRUE(mi);
+    auto sm = std::dynamic_pointer_cast<plat::ShaderMaterial>(mi->material_override);
+    ASSERT_TRUE(sm);
+    const plat::ShaderParam* layers = sm->get_param("layers");
+    ASSERT_TRUE(layers && std::holds_alternative<float>(*layers));
+    EXPECT_FLOAT_EQ(std::get<float>(*layers), 2.5f);
 }
 
 TEST(IslandVegetation, PalmTakesFixedDrawsAndNormalsAreDefined) {

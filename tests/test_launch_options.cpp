@@ -4,7 +4,7 @@
 using game::parse_launch_options;
 
 TEST(LaunchOptions, Table) {
-    struct Case { std::vector<std::string> args; std::string shot; bool cine, harness, cold; double dur, dist; };
+    struct Case { std::vector<std::string> args; std::string shot; bool cine, harness, cold; double dur, dist, layers = 3.0; };
     const Case cases[] = {
         {{}, "", false, false, false, 0, 6.0},
         {{"--shot=lobby"}, "lobby", false, true, false, 0, 6.0},
@@ -16,8 +16,12 @@ TEST(LaunchOptions, Table) {
         {{"--duration=1", "--camdist=3.5"}, "", false, false, false, 1, 3.5},
         {{"--duration=abc", "--camdist=", "--camdist=nan"}, "", false, false, false, 0, 6.0}, // malformed: kept
         {{"--cinematic", "--shotx=1"}, "", false, false, false, 0, 6.0},    // whole-argument options only
+        {{"--layers=5", "--layers=2.5"}, "", false, false, false, 0, 6.0, 2.5},  // last wins
+        {{"--layers=abc"}, "", false, false, false, 0, 6.0, 3.0},
     };
-    for (const auto& c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i));
         auto o = parse_launch_options(c.args);
         EXPECT_EQ(o.shot, c.shot);
         EXPECT_EQ(o.cine, c.cine);
@@ -25,5 +29,6 @@ TEST(LaunchOptions, Table) {
         EXPECT_EQ(o.runs_cold_probe(), c.cold);
         EXPECT_DOUBLE_EQ(o.capture_secs, c.dur);
         EXPECT_DOUBLE_EQ(o.cine_dist, c.dist);
+        EXPECT_DOUBLE_EQ(o.layers, c.layers);
     }
 }
