@@ -33,6 +33,7 @@ int main() {
     App app;
     AppConfig cfg;
     cfg.uncapped = true;
+    cfg.wall_clock = true;  // frame times: each frame takes the time it takes
     cfg.audio = false;
     // BENCH_W=320 sets the window width (16:9): what is left at a small size is not fill.
     if (const char* w = getenv("BENCH_W")) { cfg.width = std::max(64, atoi(w)); cfg.height = cfg.width * 9 / 16; }

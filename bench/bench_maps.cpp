@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     App app;
     AppConfig cfg;
     cfg.uncapped = true;
+    cfg.wall_clock = true;  // frame times: each frame takes the time it takes
     cfg.audio = false;
     if (const char* sz = getenv("BENCH_W")) { cfg.width = std::max(64, atoi(sz)); cfg.height = cfg.width * 9 / 16; }
     if (!app.init(cfg)) return 1;

@@ -21,6 +21,7 @@ int main() {
     App app;
     AppConfig cfg;
     cfg.uncapped = true;
+    cfg.wall_clock = true;  // frame times: each frame takes the time it takes
     if (!app.init(cfg)) return 1;
     set_cmdline_args({});
     app.tree().root()->add_child(std::make_unique<Game>());

@@ -27,6 +27,7 @@ inline bool open_picture_window(plat::App& app, int w = 1600, int h = 700) {
     cfg.design_width = w;
     cfg.design_height = h;
     cfg.uncapped = true;
+    cfg.wall_clock = true;  // frame times: each frame takes the time it takes
     cfg.audio = false;
     if (app.init(cfg)) return true;
     std::printf("BENCH no GL context; pictures skipped\n");

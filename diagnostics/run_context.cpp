@@ -13,9 +13,10 @@ using namespace plat;
 
 Task RunContext::_wait(double sec) {
     SceneTree* t = tree();
-    const double t0 = SceneTree::now_ms();
-    const double span = std::floor(sec * 1000.0);
-    while (SceneTree::now_ms() - t0 < span) co_await t->next_frame();
+    const double t0 = t->clock_ms();
+    // The hair of slack lets a wait end on the step of a fixed clock that reaches it exactly.
+    const double span = std::floor(sec * 1000.0) - 1e-6;
+    while (t->clock_ms() - t0 < span) co_await t->next_frame();
 }
 
 std::string RunContext::shots_dir() { return game_path("shots"); }

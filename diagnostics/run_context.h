@@ -57,7 +57,8 @@ public:
     template <class T, class... A> T* add(A&&... a) { return root.root_object()->add<T>(std::forward<A>(a)...); }
 
     // ---- waits, captures and synthetic touch ----
-    // Idle frames until `sec` seconds of the run's clock have passed (see SceneTree::clock_ms).
+    // Idle frames until `sec` seconds of the run's clock have passed: the wall clock, or in a
+    // headless run the fixed 60 Hz steps (SceneTree::clock_ms).
     plat::Task _wait(double sec);
     // Saves the next drawn frame as shots/<nm>.png and prints SHOT_SAVED (or SHOT_FAILED).
     plat::Task _capture(std::string nm);

@@ -11,6 +11,7 @@
 #include "platform/gl_context.h"
 #include "platform/node3d.h"
 #include "platform/os.h"
+#include "platform/random.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/control.h"
 
@@ -51,6 +52,10 @@ bool App::init(const AppConfig& cfg) {
 #endif
     const char* drv = std::getenv("SDL_VIDEODRIVER");
     headless_ = drv && (std::strcmp(drv, "offscreen") == 0 || std::strcmp(drv, "dummy") == 0);
+    const char* wall = std::getenv("ZIVRA_WALL_CLOCK");
+    fixed_clock_ = headless_ && !cfg.wall_clock && !(wall && std::strcmp(wall, "1") == 0);
+    // What would be seeded from the clock is seeded from a fixed sequence: the run repeats.
+    set_fixed_clock_seeds(fixed_clock_);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::printf("APP FAIL sdl=%s\n", SDL_GetError());
         return false;
@@ -93,6 +98,7 @@ bool App::init(const AppConfig& cfg) {
     if (cfg.audio) audio::init();
 
     tree_ = std::make_unique<SceneTree>();
+    tree_->set_fixed_clock(fixed_clock_);
     Gui::get().design_size = design_size();
     Gui::get().window_size = window_size();
     set_main_view_size(window_size());
@@ -304,11 +310,15 @@ void App::draw() {
 void App::step() {
     poll_events();
     double now = SceneTree::now_ms();
-    // The first frame starts the clock: time spent building the scene before it is not play time.
-    double dt = first_frame_ ? 0.0 : (now - last_t_) / 1000.0;
-    first_frame_ = false;
-    last_t_ = now;
-    tree_->iteration(dt);
+    if (fixed_clock_) {
+        tree_->fixed_frame();
+    } else {
+        // The first frame starts the clock: time spent building the scene before it is not play time.
+        double dt = first_frame_ ? 0.0 : (now - last_t_) / 1000.0;
+        first_frame_ = false;
+        last_t_ = now;
+        tree_->iteration(dt);
+    }
     last_frame_ms_ = SceneTree::now_ms() - now;
 }
 
@@ -318,7 +328,7 @@ int App::run() {
     double next = SceneTree::now_ms();
     while (!tree_->quit_requested()) {
         step();
-        if (!cfg_.uncapped) {
+        if (!cfg_.uncapped && !fixed_clock_) {
             next += frame_ms;
             double now = SceneTree::now_ms();
             if (next > now) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(next - now));

@@ -1,7 +1,10 @@
 #pragma once
 // The window, the GL context and the frame loop. With SDL_VIDEODRIVER=offscreen the same
-// program runs with no display (Mesa's software GL). Frames are paced at 60 a second, so a
-// wait counted in frames means the same in a window and headless.
+// program runs with no display (Mesa's software GL). In a window frames are paced at 60 a
+// second and take the wall clock's time. Headless, every frame is one 60 Hz step of game
+// time instead, run as fast as the machine goes, so a run prints the same lines and draws the
+// same pictures however busy the machine is; AppConfig::wall_clock or ZIVRA_WALL_CLOCK=1
+// turns the wall clock back on (the frame benchmarks).
 #include <memory>
 #include <string>
 #include "platform/image.h"
@@ -20,6 +23,7 @@ struct AppConfig {
     std::string title = "zivra";
     bool uncapped = false;                 // benchmarks: no frame pacing, no vsync
     bool audio = true;
+    bool wall_clock = false;               // headless too: frames take the wall clock's time
 };
 
 class App {
@@ -37,6 +41,8 @@ public:
     Canvas2D* canvas() { return canvas_.get(); }
     const AppConfig& config() const { return cfg_; }
     bool headless() const { return headless_; }
+    // Every frame is one fixed step of game time (headless without the wall clock).
+    bool fixed_clock() const { return fixed_clock_; }
 
     vec2 window_size() const;
     vec2 design_size() const { return vec2(cfg_.design_width, cfg_.design_height); }
@@ -68,6 +74,7 @@ private:
     void* window_ = nullptr;
     void* gl_ = nullptr;
     bool headless_ = false;
+    bool fixed_clock_ = false;
     bool running_ = false;
     bool first_frame_ = true;
     bool mouse_captured_ = false;

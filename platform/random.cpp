@@ -18,10 +18,26 @@ void Rng::set_seed(uint64_t seed) {
     if (!s_[0] && !s_[1]) s_[1] = 1;
 }
 
-void Rng::randomize() {
-    auto t = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    set_seed(uint64_t(t) ^ 0x5DEECE66Dull);
+namespace {
+bool g_fixed_seeds = false;
+uint64_t g_seed_count = 0;
+} // namespace
+
+void set_fixed_clock_seeds(bool on) {
+    g_fixed_seeds = on;
+    g_seed_count = 0;
 }
+
+uint64_t clock_seed() {
+    if (g_fixed_seeds) {
+        uint64_t x = ++g_seed_count;
+        return splitmix(x);
+    }
+    auto t = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    return uint64_t(t) ^ 0x5DEECE66Dull;
+}
+
+void Rng::randomize() { set_seed(clock_seed()); }
 
 uint64_t Rng::next_u64() { // xoroshiro128+
     uint64_t s0 = s_[0], s1 = s_[1];

@@ -10,7 +10,7 @@ class Rng {
 public:
     explicit Rng(uint64_t seed = 0) { set_seed(seed); }
     void set_seed(uint64_t seed);
-    void randomize();                         // seeds from the clock
+    void randomize();                         // seeds with clock_seed()
     uint64_t next_u64();
     uint32_t randi() { return uint32_t(next_u64() >> 32); }
     double randf();                           // [0, 1)
@@ -23,5 +23,10 @@ private:
 };
 
 Rng& global_rng();
+
+// A seed from the clock, for what should differ from run to run. With fixed clock seeds on
+// (a headless fixed-clock run) it is the next of one fixed sequence instead, so the run repeats.
+uint64_t clock_seed();
+void set_fixed_clock_seeds(bool on);
 
 } // namespace plat

@@ -57,7 +57,7 @@ void SceneTree::Wait::await_suspend(std::coroutine_handle<Task::promise_type> h)
         case 1: tree->physics_waiters_.push_back(w); break;
         case 2: tree->draw_waiters_.push_back(w); break;
         case 3: w.t = amount; tree->game_timers_.push_back(w); break;
-        default: w.t = now_ms() + amount; tree->wall_waiters_.push_back(w); break;
+        default: w.t = tree->clock_ms() + amount; tree->clock_waiters_.push_back(w); break;
     }
 }
 
@@ -151,7 +151,14 @@ void SceneTree::flush_frees() {
     }
 }
 
-void SceneTree::iteration(double real_dt) {
+void SceneTree::iteration(double real_dt) { frame(real_dt, false, true); }
+
+void SceneTree::fixed_frame(bool draw) {
+    ++fixed_frames_;
+    frame(1.0 / PHYSICS_HZ, true, draw);
+}
+
+void SceneTree::frame(double real_dt, bool fixed, bool draw) {
     ++frame_;
     if (real_dt < 0) real_dt = 0;
     double dt = real_dt * time_scale;
@@ -163,14 +170,18 @@ void SceneTree::iteration(double real_dt) {
         dispatch_input(ev);
     }
 
-    // 2. fixed physics steps; a long frame runs at most MAX_STEPS_PER_FRAME and drops the rest
-    accumulator_ += real_dt;
-    int steps = int(std::floor(accumulator_ * PHYSICS_HZ + 1e-9));
-    if (steps > MAX_STEPS_PER_FRAME) {
-        steps = MAX_STEPS_PER_FRAME;
-        accumulator_ = 0.0;
-    } else {
-        accumulator_ -= double(steps) / PHYSICS_HZ;
+    // 2. fixed physics steps; a long frame runs at most MAX_STEPS_PER_FRAME and drops the rest.
+    // A fixed frame is exactly one step.
+    int steps = 1;
+    if (!fixed) {
+        accumulator_ += real_dt;
+        steps = int(std::floor(accumulator_ * PHYSICS_HZ + 1e-9));
+        if (steps > MAX_STEPS_PER_FRAME) {
+            steps = MAX_STEPS_PER_FRAME;
+            accumulator_ = 0.0;
+        } else {
+            accumulator_ -= double(steps) / PHYSICS_HZ;
+        }
     }
     for (int s = 0; s < steps; ++s) {
         if (order_dirty_) rebuild_order();
@@ -221,19 +232,23 @@ void SceneTree::iteration(double real_dt) {
         for (auto& w : due) resume(w);
     }
     run_waiters(frame_waiters_);
-    if (!wall_waiters_.empty()) {
-        double now = now_ms();
+    if (!clock_waiters_.empty()) {
+        // The fixed clock moves in steps of 16 2/3 ms, which a double rounds: a hair of slack
+        // lets a wait that ends on a step end there.
+        const double now = clock_ms() + 1e-6;
         std::vector<Waiter> due, keep;
-        for (auto& w : wall_waiters_) (w.t <= now ? due : keep).push_back(w);
-        wall_waiters_.swap(keep);
+        for (auto& w : clock_waiters_) (w.t <= now ? due : keep).push_back(w);
+        clock_waiters_.swap(keep);
         for (auto& w : due) resume(w);
         reap_tasks();
     }
 
     // 4. draw, then whoever waited for the end of drawing
-    if (draw_hook) draw_hook();
-    ++stats.frames_drawn;
-    run_waiters(draw_waiters_);
+    if (draw) {
+        if (draw_hook) draw_hook();
+        ++stats.frames_drawn;
+        run_waiters(draw_waiters_);
+    }
 
     // 5. deferred calls, then frees at the very end of the frame
     for (int pass = 0; pass < 4 && !deferred_.empty(); ++pass) {

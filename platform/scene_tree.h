@@ -38,6 +38,19 @@ public:
 
     // One whole frame. real_dt is wall-clock seconds since the previous frame.
     void iteration(double real_dt);
+    // One frame of exactly one physics step (1/60 s), whatever the wall clock says, so that a
+    // run gives the same frames on a quiet and on a busy machine. Without `draw` the draw hook
+    // is skipped (and waits for the end of drawing stay pending): a simulation can then run
+    // as fast as the machine goes.
+    void fixed_frame(bool draw = true);
+    void fixed_frames(int n, bool draw = false) { for (int i = 0; i < n; ++i) fixed_frame(draw); }
+
+    // The run's clock in milliseconds: the wall clock, or with a fixed clock the fixed frames
+    // run so far (the frame loop of a headless run sets it). Waits of the diagnostic runs
+    // count this clock; the time scale does not touch it.
+    void set_fixed_clock(bool on) { fixed_clock_ = on; }
+    bool fixed_clock() const { return fixed_clock_; }
+    double clock_ms() const { return fixed_clock_ ? double(fixed_frames_) * 1000.0 / PHYSICS_HZ : now_ms(); }
 
     double time_scale = 1.0;
     double physics_dt() const { return time_scale / PHYSICS_HZ; }
@@ -61,7 +74,7 @@ public:
     // --- awaitables ---
     struct Wait {
         SceneTree* tree;
-        int kind;          // 0 frame, 1 physics, 2 drawn, 3 game seconds, 4 wall ms
+        int kind;          // 0 frame, 1 physics, 2 drawn, 3 game seconds, 4 run clock ms
         double amount;
         bool await_ready() const noexcept { return (kind == 3 || kind == 4) && amount <= 0.0; }
         void await_suspend(std::coroutine_handle<Task::promise_type> h);
@@ -71,7 +84,7 @@ public:
     Wait next_physics() { return {this, 1, 0}; }
     Wait frame_drawn() { return {this, 2, 0}; }
     Wait seconds(double s) { return {this, 3, s}; }       // game time, follows time_scale
-    Wait wall_ms(double ms) { return {this, 4, ms}; }     // real time, checked on idle frames
+    Wait clock_wait_ms(double ms) { return {this, 4, ms}; } // the run's clock, checked on idle frames
 
     // Objects register here when they process; kept in tree order.
     void mark_order_dirty() { order_dirty_ = true; }
@@ -98,9 +111,10 @@ private:
     void dispatch_input(InputEvent& ev);
     void flush_frees();
     void reap_tasks();
+    void frame(double real_dt, bool fixed, bool draw);
 
     std::unique_ptr<Object> root_;
-    std::vector<Waiter> frame_waiters_, physics_waiters_, draw_waiters_, game_timers_, wall_waiters_;
+    std::vector<Waiter> frame_waiters_, physics_waiters_, draw_waiters_, game_timers_, clock_waiters_;
     std::vector<std::shared_ptr<TaskRoot>> tasks_;
     std::vector<Deferred> deferred_;
     std::vector<Timer> timers_;
@@ -112,6 +126,8 @@ private:
     double accumulator_ = 0.0;
     double game_time_ = 0.0;
     uint64_t frame_ = 0;
+    bool fixed_clock_ = false;
+    uint64_t fixed_frames_ = 0;
     size_t object_count_ = 0;
     bool quit_requested_ = false;
     int exit_code_ = 0;

@@ -1,5 +1,4 @@
 #include "shell/game.h"
-#include <chrono>
 #include <random>
 #include "platform/assets.h"
 #include "platform/node3d.h"
@@ -47,7 +46,7 @@ bool Game::spend(int price) {
 }
 
 void Game::add_rank(int n) {
-    std::mt19937 rng(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937 rng(uint32_t(plat::clock_seed()));
     if (game::add_rank(profile(), n, rng)) save_profile();
 }
 

@@ -96,3 +96,12 @@ set_tests_properties(e2e_capture_folder PROPERTIES TIMEOUT 300)
 add_test(NAME e2e_player_profile_untouched
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/player_profile_untouched.sh $<TARGET_FILE:game>)
 set_tests_properties(e2e_player_profile_untouched PROPERTIES TIMEOUT 300)
+
+# A headless run keeps its own 60 Hz clock: beside a busy loop on every core the same modes
+# print the same lines and write byte-identical captures (clips playing, embers rising).
+add_test(NAME e2e_steady_under_load
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/steady_under_load.sh $<TARGET_FILE:game> ${ZIVRA_GAME_DIR}/assets clipbind splash)
+set_tests_properties(e2e_steady_under_load PROPERTIES TIMEOUT 900)
+
+# A mode of the table that is not built yet says so and saves nothing.
+add_shot_test(not_built shop "count:1:^SHOT_MODE_NOT_BUILT mode=shop$" "absent:^SHOT_SAVED")

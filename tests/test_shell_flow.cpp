@@ -1,9 +1,7 @@
 // The real root, screens and window, run in-process headless: the fade-in and every
 // screen change of normal play.
 #include <gtest/gtest.h>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include "battle/match.h"
 #include "platform/app.h"
 #include "platform/os.h"
@@ -52,11 +50,8 @@ TEST_F(Shell, FadesInFromBlackOverTheSplash) {
     EXPECT_GE(first, 0.0);
     EXPECT_LT(first, 0.02);                    // the first frame is the black fade
     ASSERT_NE(current<Splash>(), nullptr);
-    auto t0 = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(800)) {
-        app->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(app->fixed_clock());           // headless: every frame is 1/60 s
+    frames(43);                                // 0.7 s of fade and one frame more
     EXPECT_NEAR(main_->fade->color.a, 0.0f, 1e-4f);
     EXPECT_GT(mean_luma(), first + 0.05);      // the screen under it shows
 }
@@ -115,11 +110,9 @@ TEST_F(Shell, StartButtonIsFoundByItsLabelAndTapped) {
     EXPECT_FLOAT_EQ(play->size().x, 692);
     app->tree().start(main_->run()._tap(play), main_);
     frames(4);
-    // The matchmaking bar runs 2.2 s, then the match follows.
-    auto t0 = std::chrono::steady_clock::now();
-    while (!current<Match>() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
-        app->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The matchmaking bar runs 2.2 s (132 frames), then the match follows.
+    frames(125);
+    EXPECT_EQ(current<Match>(), nullptr);
+    frames(10);
     EXPECT_NE(current<Match>(), nullptr);
 }
