@@ -3,6 +3,7 @@
 #include "platform/scene_tree.h"
 #include "platform/tween.h"
 #include "shell/game.h"
+#include "shell/meta_game.h"
 #include "shell/ui.h"
 
 namespace game {
@@ -86,49 +87,30 @@ void Lobby::_start_mapmaking() {
 
 bool Lobby::_buy(int price, const std::string& kind, Button* button, const std::string& item_id) {
     Game* g = G();
-    if (g->has_item(item_id)) return false;   // owned items are never sold twice
-    bool paid = false;
-    if (kind == "gems") {
-        if (g->gems >= price) { g->gems -= price; paid = true; }
-    } else {
-        paid = g->spend(price);
-    }
-    if (!paid) return false;
-    g->grant_item(item_id);                 // saves
+    if (!buy_item(g->profile(), g->heroes, price, currency_of(kind), item_id)) return false;
+    g->save_profile();
     if (button) button->modulate = vec4(0.6f, 1.0f, 0.6f, 1.0f);
     return true;
 }
 
 bool Lobby::_claim_mission(int i, int reward) {
     Game* g = G();
-    if (i < 0 || i >= 5) return false;
-    if (g->claimed_missions[size_t(i)] != 0 || g->mission_progress[size_t(i)] < MISSION_GOALS[i]) return false;
-    g->claimed_missions[size_t(i)] = 1;
-    g->add_coins(reward);                   // saves
+    if (!claim_mission(g->profile(), i, reward)) return false;
+    g->save_profile();
     return true;
 }
 
 bool Lobby::_claim_tier(int i, int coins, const std::string& item_id) {
     Game* g = G();
-    if (i < 0 || i >= 6) return false;
-    if (g->bp_claimed[size_t(i)] != 0 || g->level < 3 * (i + 1)) return false;
-    g->bp_claimed[size_t(i)] = 1;
-    if (coins != 0) g->add_coins(coins);
-    if (!item_id.empty()) {
-        if (g->has_item(item_id)) g->add_coins(500);
-        else g->grant_item(item_id);
-    }
+    if (!claim_tier(g->profile(), g->heroes, i, coins, item_id)) return false;
     g->save_profile();
     return true;
 }
 
 bool Lobby::_claim_daily() {
     Game* g = G();
-    LocalDateTime d = local_now();
-    int key = d.year * 10000 + d.month * 100 + d.day;
-    if (g->daily_day == key) return false;
-    g->daily_day = key;
-    g->coins += 100;
+    const LocalDateTime d = local_now();
+    if (!claim_daily(g->profile(), date_key(d.year, d.month, d.day))) return false;
     g->save_profile();
     return true;
 }

@@ -21,8 +21,8 @@ public:
     void _open_map_select();
     void _select_map(int i);
 
-    // Meta-game operations; refusals change nothing.
-    static constexpr int MISSION_GOALS[5] = {5, 3, 1, 15, 10};
+    // Meta-game operations (shell/meta_game.h); a paying one saves the profile once, a
+    // refusal changes nothing.
     bool _buy(int price, const std::string& kind, plat::Button* button, const std::string& item_id);
     bool _claim_mission(int i, int reward);
     bool _claim_tier(int i, int coins, const std::string& item_id);
