@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include "platform/assets.h"
 #include "platform/audio.h"
@@ -31,7 +32,6 @@ TEST(Audio, GeneratedSoundsLoadAndPlayOnTheDummyDevice) {
     }
     audio::play_music(audio::load("assets/audio/battle.wav"), -10);
     EXPECT_EQ(audio::load("assets/audio/nope.wav"), nullptr);
-    EXPECT_EQ(audio::load("../etc/passwd"), nullptr);
     audio::stop_music();
     audio::shutdown();
     SDL_Quit();
@@ -73,4 +73,34 @@ TEST(Audio, EffectsTakeTheEightPlayersInTurnUnderTheLoopingMusic) {
     EXPECT_EQ(audio::play(shot, -6), (first + 2 * audio::kPlayers + 1) % audio::kPlayers);
     audio::shutdown();
     SDL_Quit();
+}
+
+// A relative path that climbs out of the game folder is refused although a real sound lies
+// there: without the check it would load.
+TEST(Audio, PathsOutOfTheGameFolderAreRefused) {
+    namespace fs = std::filesystem;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(0), 0);
+    if (!audio::init()) GTEST_SKIP() << "no audio device";
+    const fs::path sound = game_path("assets/audio/hit.wav");
+    ASSERT_TRUE(fs::exists(sound));
+    const fs::path top = fs::path(testing::TempDir()) / "audio_paths";
+    fs::remove_all(top);
+    fs::create_directories(top / "game" / "assets");
+    fs::copy_file(sound, top / "outside.wav");
+    fs::copy_file(sound, top / "game" / "assets" / "inside.wav");
+    const std::string old_dir = game_dir();
+    set_game_dir((top / "game").string());
+    EXPECT_NE(audio::load("assets/inside.wav"), nullptr);        // the copy is a sound that loads
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(audio::load("../outside.wav"), nullptr);
+    EXPECT_EQ(audio::load("assets/../../outside.wav"), nullptr);
+    EXPECT_EQ(audio::load("assets/../inside.wav"), nullptr);     // ".." anywhere, even staying inside
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "AUDIO missing ../outside.wav\nAUDIO missing assets/../../outside.wav\n"
+              "AUDIO missing assets/../inside.wav\n");
+    set_game_dir(old_dir);
+    audio::shutdown();
+    SDL_Quit();
+    fs::remove_all(top);
 }

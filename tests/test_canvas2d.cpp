@@ -163,6 +163,7 @@ TEST(Triangulate, AreaIsPreserved) {
         {"repeated points", {{0, 0}, {0, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 10}, {0, 0}}, 2},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         auto idx = triangulate_polygon(c.pts);
         ASSERT_EQ(idx.size(), c.tris * 3) << c.name;
         double sum = 0;

@@ -78,7 +78,9 @@ TEST(Character, PivotTreeNamesAndParents) {
         {c->head_pivot.get(), c->root.get()},
         {c->fore_l.get(), c->arm_l.get()}, {c->fore_r.get(), c->arm_r.get()},
     };
-    for (const auto& r : rows) {
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& r = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i));
         ASSERT_NE(r.pivot, nullptr);
         EXPECT_EQ(r.pivot->parent(), r.parent) << r.pivot->name();
     }
@@ -124,6 +126,7 @@ TEST(Character, MeasuresByGenderAndHeight) {
         {1, 0, 0.879f * 0.94f, 0.94f * 0.879f * 0.94f, -1, -1},
     };
     for (const auto& k : cases) {
+        SCOPED_TRACE("gender " + std::to_string(k.gender) + " height " + std::to_string(k.height));
         Appearance a;
         a.gender = k.gender;
         a.height = k.height;
@@ -270,6 +273,8 @@ TEST(HandSolver, TableOfTargets) {
         {"r", vec3(0), false, 0},
     };
     for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.side) + " " + std::to_string(k.offset.x) + "," + std::to_string(k.offset.y) + "," +
+                     std::to_string(k.offset.z));
         auto c = make();
         Node3D* arm = k.side[0] == 'r' ? c->arm_r.get() : c->arm_l.get();
         Node3D* fore = k.side[0] == 'r' ? c->fore_r.get() : c->fore_l.get();
@@ -367,6 +372,7 @@ TEST(AnimRig, StanceSweepMatchesTheBodyTravel) {
     const Case cases[] = {{1.45f, 2.2f, 0.4865f, 29.11f}, {4.1f, 3.0f, 0.6833f, 43.10f},
                           {0.0f, 2.2f, 0.06f, 3.44f}, {20.0f, 3.0f, 0.72f, 46.05f}};
     for (const auto& k : cases) {
+        SCOPED_TRACE("speed " + std::to_string(k.speed) + " cadence " + std::to_string(k.cadence));
         auto c = make();
         AnimRig rig;
         rig.setup(c.get());

@@ -14,6 +14,7 @@ TEST(Xp, LevelsFromDefaults) {
         int add, level, xp;
     } cases[] = {{60, 13, 0}, {1000, 15, 140}, {59, 12, 399}, {0, 12, 340}, {-40, 12, 300}, {-1000, 12, -660}};
     for (const auto& c : cases) {
+        SCOPED_TRACE("add " + std::to_string(c.add));
         PlayerProfile p;
         EXPECT_TRUE(game::add_xp(p, c.add));
         EXPECT_EQ(p.level, c.level) << c.add;

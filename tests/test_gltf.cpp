@@ -263,14 +263,35 @@ TEST(Gltf, BadFilesGiveAClearLineAndNoObject) {
     }
 }
 
-TEST(Gltf, MutatedFilesNeverCrash) {
-    int loaded = 0;
+// Every mutated file gives one of two clear outcomes: an object and no failure line, or no
+// object and exactly one failure line that carries the reason.
+TEST(Gltf, MutatedFilesGiveAnObjectOrOneFailureLine) {
+    int loaded = 0, refused = 0;
+    const char* bases[] = {"skinned strip", "bare clip"};
+    int b = 0;
     for (auto base : {glbfix::skinned_strip().glb(), glbfix::bare_clip().glb()}) {
-        testing::internal::CaptureStdout();
-        for (auto& m : glbfix::mutations(base, 400, 12345)) loaded += load_glb_bytes(m.data(), m.size(), "mut.glb") ? 1 : 0;
-        testing::internal::GetCapturedStdout();
+        const auto muts = glbfix::mutations(base, 400, 12345);
+        for (size_t i = 0; i < muts.size(); ++i) {
+            SCOPED_TRACE(std::string(bases[b]) + " mutation " + std::to_string(i));
+            std::string why;
+            testing::internal::CaptureStdout();
+            auto root = load_glb_bytes(muts[i].data(), muts[i].size(), "mut.glb", &why);
+            const std::string out = testing::internal::GetCapturedStdout();
+            if (root) {
+                ++loaded;
+                EXPECT_EQ(out.find("GLTF FAIL"), std::string::npos) << out;
+                EXPECT_TRUE(why.empty()) << why;
+            } else {
+                ++refused;
+                ASSERT_FALSE(why.empty());
+                EXPECT_EQ(out, "GLTF FAIL path=mut.glb reason=" + why + "\n");
+            }
+        }
+        ++b;
     }
-    SUCCEED() << loaded << " mutated files still loaded";
+    // The mutations reach both outcomes.
+    EXPECT_GT(refused, 100);
+    EXPECT_GT(loaded, 0);
 }
 
 TEST(Gltf, FileAndCachedLoadsGiveIndependentTrees) {

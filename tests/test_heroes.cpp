@@ -119,6 +119,7 @@ TEST(BodyTextures, ChosenBySuffix) {
         {"_bodyx", "", false},
     };
     for (const auto& k : cases) {
+        SCOPED_TRACE(k.material);
         auto t = game::texture_for_material(k.material, "Male_Adult_20");
         EXPECT_EQ(t.path, k.path) << k.material;
         EXPECT_EQ(t.alpha_cut, k.cut) << k.material;

@@ -217,6 +217,7 @@ TEST(MapKit, WindowRowsAndColumns) {
         {{2.0f, 9, 11}, 1, 0, 4},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.x) + "x" + std::to_string(c.size.y));
         plat::MeshBuilder st;
         plat::Rng rng(1);
         const int n = Art::windows(st, {0, 0, 0}, c.size, rng, {0.05f, 0.06f, 0.08f, 1});

@@ -94,7 +94,9 @@ TEST(FixedStep, CountsOverUnevenFrames) {
         {{1.0, 1.0 / 60}, SceneTree::MAX_STEPS_PER_FRAME + 1},
         {{0.0, 0.0}, 0},
     };
-    for (const auto& c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i));
         SceneTree tree;
         for (double f : c.frames) tree.iteration(f);
         EXPECT_EQ(tree.stats.physics_steps, c.steps);
@@ -122,7 +124,10 @@ TEST(Tweens, EasingTable) {
         {Trans::Quad, Ease::InOut, 0.5f, 0.5f},  {Trans::Quad, Ease::Out, 0.0f, 0.0f},
         {Trans::Quad, Ease::Out, 1.0f, 1.0f},    {Trans::Quad, Ease::In, 1.7f, 1.0f},
     };
-    for (const auto& c : cases) EXPECT_NEAR(ease_value(c.t, c.tr, c.e), c.v, 1e-6f);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_NEAR(ease_value(c.t, c.tr, c.e), c.v, 1e-6f) << "row " << i;
+    }
 }
 
 TEST(Tweens, FadeValuesDelayAndCompletion) {

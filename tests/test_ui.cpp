@@ -48,7 +48,9 @@ TEST(Anchoring, PointAnchorsTable) {
         {0, 0, 10, 20, 0, 0, {10, 20}, {0, 0}},                // size from content (none)
         {0.5f, 0.5f, -150, -43, 300, 86, {490, 317}, {300, 86}},
     };
-    for (const auto& c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i));
         SceneTree t;
         auto ctl = std::make_unique<Control>();
         Ui::at(ctl.get(), c.ax, c.ay, c.ox, c.oy, c.w, c.h);
@@ -97,6 +99,7 @@ TEST(InputRouting, StopTakesPassFallsThroughIgnoreIsSkipped) {
 
     struct Case { MouseFilter f; bool reaches_button; };
     for (const auto& c : {Case{MouseFilter::Stop, false}, Case{MouseFilter::Pass, true}, Case{MouseFilter::Ignore, true}}) {
+        SCOPED_TRACE("mouse filter " + std::to_string(int(c.f)));
         cover->mouse_filter = c.f;
         int presses = 0;
         int id = under->pressed.connect([&] { ++presses; });
