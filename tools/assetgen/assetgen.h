@@ -108,11 +108,12 @@ void add_glyph_jobs(const Options& opt, std::vector<Job>& jobs);
 void add_texture_jobs(const Options& opt, std::vector<Job>& jobs);
 void add_audio_jobs(const Options& opt, std::vector<Job>& jobs);
 
-// WOFF 1.0 to a plain sfnt (TrueType/CFF) file. Returns false with a reason on bad input.
-bool woff_to_sfnt(const std::vector<uint8_t>& woff, std::vector<uint8_t>& sfnt, std::string& err);
+// Whether FreeType opens the bytes as a font with glyphs (TrueType, CFF or WOFF); false
+// with a reason otherwise.
+bool font_opens(const std::vector<uint8_t>& bytes, std::string& err);
 
-// The Latin display font for generated art: the converted display font when it
-// is there, else the system fallback.
+// The Latin display font for generated art: the display font when it is there, else the
+// system fallback.
 std::string latin_font_path(const Options& opt);
 
 // Text drawn into an image (shared by labels and the logo).

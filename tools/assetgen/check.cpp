@@ -76,7 +76,9 @@ bool check_wav(const std::vector<uint8_t>& b, std::string& why) {
   return true;
 }
 
-bool check_font(const std::vector<uint8_t>& b, std::string& why) {
+}  // namespace
+
+bool font_opens(const std::vector<uint8_t>& b, std::string& why) {
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib) != 0) {
     why = "freetype init failed";
@@ -89,8 +91,6 @@ bool check_font(const std::vector<uint8_t>& b, std::string& why) {
   if (!ok) why = "not a loadable font";
   return ok;
 }
-
-}  // namespace
 
 int check_assets(const std::string& dir) {
   int good = 0, missing = 0, bad = 0, optional_missing = 0;
@@ -113,7 +113,7 @@ int check_assets(const std::string& dir) {
       case Kind::Png:
       case Kind::Jpg: ok = check_image(bytes, o.square, why); break;
       case Kind::Wav: ok = check_wav(bytes, why); break;
-      case Kind::Ttf: ok = check_font(bytes, why); break;
+      case Kind::Ttf: ok = font_opens(bytes, why); break;
     }
     if (ok) {
       ++good;

@@ -16,7 +16,9 @@ bool copy_arabic(const Options& opt) {
   return write_if_changed(opt.out_dir + "/fonts/NotoSansArabic-Bold.ttf", bytes);
 }
 
-bool convert_display_font(const Options& opt) {
+// The display font goes in as it comes, a WOFF: FreeType reads WOFF itself, for the labels
+// drawn here and for the game alike. It keeps the file name the game looks for.
+bool copy_display_font(const Options& opt) {
   std::vector<uint8_t> woff;
   if (opt.anton_woff.empty() || !read_file(opt.anton_woff, woff)) {
     std::printf("ASSETGEN SKIP fonts/Anton-Regular.ttf: no WOFF at '%s' (run tools/fetch_fonts.sh); "
@@ -24,21 +26,20 @@ bool convert_display_font(const Options& opt) {
                 opt.anton_woff.c_str());
     return true;
   }
-  std::vector<uint8_t> ttf;
   std::string err;
-  if (!woff_to_sfnt(woff, ttf, err)) {
+  if (!font_opens(woff, err)) {
     std::printf("ASSETGEN SKIP fonts/Anton-Regular.ttf: %s: %s; the game falls back to Noto\n", opt.anton_woff.c_str(),
                 err.c_str());
     return true;
   }
-  return write_if_changed(opt.out_dir + "/fonts/Anton-Regular.ttf", ttf);
+  return write_if_changed(opt.out_dir + "/fonts/Anton-Regular.ttf", woff);
 }
 
 }  // namespace
 
 void add_font_jobs(const Options& opt, std::vector<Job>& jobs) {
   jobs.push_back([&opt] { return copy_arabic(opt); });
-  jobs.push_back([&opt] { return convert_display_font(opt); });
+  jobs.push_back([&opt] { return copy_display_font(opt); });
 }
 
 }  // namespace assetgen

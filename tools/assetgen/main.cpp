@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   }
 
   const auto t0 = std::chrono::steady_clock::now();
-  // Fonts first: the English labels and the logo draw with the converted display font.
+  // Fonts first: the English labels and the logo draw with the display font.
   std::vector<assetgen::Job> fonts;
   assetgen::add_font_jobs(opt, fonts);
   bool ok = run_jobs(fonts);
