@@ -1,17 +1,13 @@
-// Clip retargeting and skin binding checks: what body and clip scenes hold, a clip carried
-// over by hand, the baked walk compared with the clip, and how skin and bone poses behave.
+// Clip retargeting checks: what body and clip scenes hold, a clip carried over by hand, the
+// baked walk compared with the clip and walked with the player avatar's settings.
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <functional>
-#include <map>
 #include "characters/clip_poser.h"
 #include "diagnostics/modes.h"
 #include "diagnostics/stage.h"
 #include "platform/animation.h"
 #include "platform/app.h"
-#include "platform/assets.h"
-#include "platform/gltf_loader.h"
 #include "platform/scene_tree.h"
 #include "platform/skeleton.h"
 #include "platform/strfmt.h"
@@ -21,13 +17,17 @@ namespace game {
 
 using namespace plat;
 using stage::bfs;
-using stage::bfs_last;
+using stage::bone_pos;
+using stage::ClipScene;
+using stage::load_clip;
+using stage::rotation_of;
+using stage::seek_clip;
 using stage::dfs_last;
 using stage::first_body;
+using stage::last_bone_with;
 using stage::load_body;
 using stage::path_from;
 using stage::quoted;
-using stage::str_m;
 using stage::str_q;
 
 namespace {
@@ -41,11 +41,6 @@ const int kTwists[4] = {0, 90, 180, 270};
 const char* kSides[2] = {"L", "R"};
 
 vec3 col_scale(const mat3& b) { return {glm::length(b[0]), glm::length(b[1]), glm::length(b[2])}; }
-quat rot_of(const mat4& m) {
-    mat3 b(m);
-    for (int c = 0; c < 3; ++c) if (glm::length(b[c]) > 1e-8f) b[c] = glm::normalize(b[c]);
-    return glm::normalize(glm::quat_cast(b));
-}
 float deg_between(vec3 a, vec3 b) { return glm::degrees(angle_between(a, b)); }
 
 // Grey daylight for bodies and clips.
@@ -55,58 +50,6 @@ void add_light(Node3D* root) {
 }
 
 Camera3D* add_camera(Node3D* root, const vec3& eye, const vec3& at) { return stage::camera(root, 68.0f, eye, at, 500.0f); }
-
-vec3 gpos(const Skeleton3D* sk, int b) { return b >= 0 ? vec3(sk->get_bone_global_pose(b)[3]) : vec3(0.0f); }
-
-// The last bone whose name holds key (and not "Finger" when asked).
-int last_bone_with(const Skeleton3D* sk, const std::string& key, bool no_finger) {
-    int found = -1;
-    for (int b = 0; b < sk->get_bone_count(); ++b) {
-        const std::string& n = sk->get_bone_name(b);
-        if (n.find(key) != std::string::npos && (!no_finger || n.find("Finger") == std::string::npos)) found = b;
-    }
-    return found;
-}
-
-// Clip objects by name (breadth first) and their world positions.
-struct ClipScene {
-    Node3D* node = nullptr;
-    AnimationPlayer* player = nullptr;
-    std::map<std::string, Node3D*> objs;
-    std::map<std::string, mat4> rest;
-    bool has(const std::string& n) const { return objs.count(n) > 0; }
-    vec3 wpos(const std::string& n) const { return has(n) ? objs.at(n)->global_position() : vec3(0.0f); }
-    std::string first_anim() const {
-        auto l = player ? player->get_animation_list() : std::vector<std::string>{};
-        return l.empty() ? std::string() : l.front();
-    }
-};
-
-ClipScene load_clip(Node3D* parent, const std::string& clip, const std::string& tag) {
-    ClipScene c;
-    c.node = stage::load_scene(parent, "assets/anim/" + clip + ".glb", tag);
-    if (!c.node) return c;
-    bfs(c.node, [&](Object* o) {
-        if (auto* ap = dynamic_cast<AnimationPlayer*>(o)) { c.player = ap; return; }
-        auto* n = dynamic_cast<Node3D*>(o);
-        if (!n) return;
-        mat4 pr(1.0f);
-        if (n != c.node && n->parent()) {
-            auto it = c.rest.find(n->parent()->name());
-            if (it != c.rest.end()) pr = it->second;
-        }
-        c.objs[n->name()] = n;
-        c.rest[n->name()] = pr * n->transform();
-    });
-    if (!c.player || c.first_anim().empty()) print_line(tag + " FAIL clip " + clip + " has no animation");
-    return c;
-}
-
-void seek_clip(ClipScene& c, float frac) {
-    if (!c.player) return;
-    if (c.player->current_animation().empty() || !c.player->is_playing()) c.player->play(c.first_anim());
-    c.player->seek(c.player->length(c.first_anim()) * frac, true);
-}
 
 } // namespace
 
@@ -159,12 +102,12 @@ Task modes::clipbind(RunContext& ctx) {
     const int nb = sk->get_bone_count();
     print_line("CLIPBIND skeleton=" + path_from(body, sk) + " bones=" + str(nb) + " head=" + str(head) +
                " lf=" + str(lf) + " rf=" + str(rf));
-    const vec3 v = gpos(sk, head) - gpos(sk, lf);
+    const vec3 v = bone_pos(sk, head) - bone_pos(sk, lf);
     print_line("CLIPBIND REST len=" + str(glm::length(v)) + " vec=" + str(v));
 
     const quat RQ = glm::angleAxis(glm::radians(90.0f), vec3(1, 0, 0));
     std::vector<quat> B(static_cast<size_t>(nb));
-    for (int b = 0; b < nb; ++b) B[size_t(b)] = rot_of(sk->get_bone_global_rest(b));
+    for (int b = 0; b < nb; ++b) B[size_t(b)] = rotation_of(sk->get_bone_global_rest(b));
     std::vector<std::vector<std::vector<quat>>> rows(3);
 
     for (int ci = 0; ci < 3; ++ci) {
@@ -185,7 +128,7 @@ Task modes::clipbind(RunContext& ctx) {
             for (int b = 0; b < nb; ++b) {
                 auto it = c.objs.find(sk->get_bone_name(b));
                 if (it == c.objs.end()) continue;
-                const quat D = RQ * (rot_of(it->second->global_transform()) * glm::inverse(rot_of(c.rest[it->first]))) *
+                const quat D = RQ * (rotation_of(it->second->global_transform()) * glm::inverse(rotation_of(c.rest[it->first]))) *
                                glm::inverse(RQ);
                 T[size_t(b)] = glm::normalize(D * B[size_t(b)]);
             }
@@ -240,7 +183,7 @@ Task modes::clipbind(RunContext& ctx) {
         const int pel = sk->find_bone("Bip01 Pelvis");
         print_line("CLIPBIND WORLD " + cn + " head=" + str(sk->bone_world_position(head)) + " foot=" +
                    str(sk->bone_world_position(lf)) + " pelvis=" + str(sk->bone_world_position(pel)));
-        const vec3 hf = gpos(sk, head) - gpos(sk, lf);
+        const vec3 hf = bone_pos(sk, head) - bone_pos(sk, lf);
         print_line("CLIPBIND SKEL " + cn + " head_minus_foot=" + str(hf) + " len=" + str(glm::length(hf)));
         for (const char* bn : {"Bip01 Pelvis", "Bip01 Spine", "Bip01 L Thigh", "Bip01 L Foot"}) {
             const int b = sk->find_bone(bn);
@@ -300,8 +243,8 @@ Task modes::clipposer(RunContext& ctx) {
     const int lf = sk->find_bone("Bip01 L Foot"), rf = sk->find_bone("Bip01 R Foot");
     const int head = sk->find_bone("Bip01 Head"), pel = sk->find_bone("Bip01 Pelvis");
     const int lhx = sk->find_bone("Bip01 L Hand"), rhx = sk->find_bone("Bip01 R Hand");
-    print_line("CLIPPOSER RESTWIDTH body_rest hand_to_hand=" + str(glm::distance(gpos(sk, lh), gpos(sk, rh))) +
-               " foot_to_foot=" + str(glm::distance(gpos(sk, lf), gpos(sk, rf))));
+    print_line("CLIPPOSER RESTWIDTH body_rest hand_to_hand=" + str(glm::distance(bone_pos(sk, lh), bone_pos(sk, rh))) +
+               " foot_to_foot=" + str(glm::distance(bone_pos(sk, lf), bone_pos(sk, rf))));
     {
         std::vector<std::string> arm_tracks;
         const Animation* a = clip.player->get_animation(clip.first_anim());
@@ -329,7 +272,7 @@ Task modes::clipposer(RunContext& ctx) {
     for (int f = 0; f < nf; ++f) {
         cp.apply(sk, frame(f), origins);
         co_await ctx.tree()->next_frame();
-        const float d = glm::distance(gpos(sk, head), gpos(sk, lf));
+        const float d = glm::distance(bone_pos(sk, head), bone_pos(sk, lf));
         hmin = std::min(hmin, d);
         hmax = std::max(hmax, d);
     }
@@ -337,11 +280,11 @@ Task modes::clipposer(RunContext& ctx) {
 
     cp.apply(sk, frame(10), origins);
     print_line("CLIPPOSER foot_drop frame10=" + str(cp.foot_drop(sk, frame(10), origins)));
-    print_line("CLIPPOSER THREE frame10 hands_apart=" + str(glm::distance(gpos(sk, lhx), gpos(sk, rhx))) +
-               " feet_apart=" + str(glm::distance(gpos(sk, lf), gpos(sk, rf))) +
-               " pelvis_above_lowest_foot=" + str(gpos(sk, pel).z - std::min(gpos(sk, lf).z, gpos(sk, rf).z)));
-    print_line("CLIPPOSER VEC body feet_vec=" + str(gpos(sk, lf) - gpos(sk, rf)) +
-               " hands_vec=" + str(gpos(sk, lhx) - gpos(sk, rhx)));
+    print_line("CLIPPOSER THREE frame10 hands_apart=" + str(glm::distance(bone_pos(sk, lhx), bone_pos(sk, rhx))) +
+               " feet_apart=" + str(glm::distance(bone_pos(sk, lf), bone_pos(sk, rf))) +
+               " pelvis_above_lowest_foot=" + str(bone_pos(sk, pel).z - std::min(bone_pos(sk, lf).z, bone_pos(sk, rf).z)));
+    print_line("CLIPPOSER VEC body feet_vec=" + str(bone_pos(sk, lf) - bone_pos(sk, rf)) +
+               " hands_vec=" + str(bone_pos(sk, lhx) - bone_pos(sk, rhx)));
 
     clip.player->play(clip.first_anim());
     seek_clip(clip, 0.5f);
@@ -358,8 +301,8 @@ Task modes::clipposer(RunContext& ctx) {
         for (const char* s : kSides) {
             const std::string b = std::string("Bip01 ") + s;
             print_line("CLIPPOSER KNEEAXIS body f=" + str(f) + " side=" + s + " axis=" +
-                       str(knee_axis(gpos(sk, sk->find_bone(b + " Thigh")), gpos(sk, sk->find_bone(b + " Calf")),
-                                     gpos(sk, sk->find_bone(b + " Foot")))));
+                       str(knee_axis(bone_pos(sk, sk->find_bone(b + " Thigh")), bone_pos(sk, sk->find_bone(b + " Calf")),
+                                     bone_pos(sk, sk->find_bone(b + " Foot")))));
         }
     }
     for (int f : kKneeFrames) {
@@ -378,8 +321,8 @@ Task modes::clipposer(RunContext& ctx) {
                " hdR=" + sk->get_bone_name(hdR));
     for (int f : kElbowFrames) {
         cp.apply(sk, frame(f), origins);
-        const vec3 sh = gpos(sk, upR), el = gpos(sk, foR), wr = gpos(sk, hdR);
-        const vec3 torso = glm::normalize(gpos(sk, head) - gpos(sk, pel));
+        const vec3 sh = bone_pos(sk, upR), el = bone_pos(sk, foR), wr = bone_pos(sk, hdR);
+        const vec3 torso = glm::normalize(bone_pos(sk, head) - bone_pos(sk, pel));
         const vec3 up = glm::normalize(el - sh), fo = glm::normalize(wr - el);
         print_line("CLIPPOSER ELBOW f=" + str(f) + " bend_deg=" + str(deg_between(up, fo)) + " upper_vs_torso=" +
                    str(deg_between(up, torso)) + " fore_vs_torso=" + str(deg_between(fo, torso)) + " wrist=" + str(wr) +
@@ -412,8 +355,8 @@ Task modes::clipposer(RunContext& ctx) {
     }
 
     {
-        const vec3 torso = glm::normalize(gpos(sk, head) - gpos(sk, pel));
-        const vec3 arm = glm::normalize(gpos(sk, sk->find_bone("Bip01 L Forearm")) - gpos(sk, sk->find_bone("Bip01 L UpperArm")));
+        const vec3 torso = glm::normalize(bone_pos(sk, head) - bone_pos(sk, pel));
+        const vec3 arm = glm::normalize(bone_pos(sk, sk->find_bone("Bip01 L Forearm")) - bone_pos(sk, sk->find_bone("Bip01 L UpperArm")));
         print_line("CLIPPOSER ARM body_abduction_deg=" + str(deg_between(torso, arm)) + " torso=" + str(torso) +
                    " arm=" + str(arm));
         clip.player->play(clip.first_anim());
@@ -437,7 +380,7 @@ Task modes::clipposer(RunContext& ctx) {
         float fa = 0.0f, lat = 0.0f;
         for (const auto& fr : b4.poses) {
             cp.apply(sk, fr, origins);
-            for (const vec3& d : {gpos(sk, lf) - gpos(sk, rf), gpos(sk, lhx) - gpos(sk, rhx)}) {
+            for (const vec3& d : {bone_pos(sk, lf) - bone_pos(sk, rf), bone_pos(sk, lhx) - bone_pos(sk, rhx)}) {
                 fa = std::max(fa, std::fabs(d.x));
                 lat = std::max(lat, std::fabs(d.y));
             }
@@ -450,7 +393,7 @@ Task modes::clipposer(RunContext& ctx) {
     float wbest = -1.0f;
     for (int f = 0; f < nf; ++f) {
         cp.apply(sk, frame(f), origins);
-        const vec3 d = gpos(sk, lf) - gpos(sk, rf);
+        const vec3 d = bone_pos(sk, lf) - bone_pos(sk, rf);
         print_line("CLIPPOSER CYCLE f=" + str(f) + " feet_apart=" + str(glm::length(d)) + " vec=" + str(d));
         if (glm::length(d) > wbest) { wbest = glm::length(d); widest = f; }
     }
@@ -462,7 +405,7 @@ Task modes::clipposer(RunContext& ctx) {
         float px = 0.0f, pt = 0.0f;
         for (int f = 0; f < nf; ++f) {
             cp.apply(sk, frame(f), origins, f < int(baked.roots.size()) ? baked.roots[size_t(f)] : vec3(0.0f));
-            const vec3 pp = gpos(sk, pel), l = gpos(sk, lf) - pp, r = gpos(sk, rf) - pp;
+            const vec3 pp = bone_pos(sk, pel), l = bone_pos(sk, lf) - pp, r = bone_pos(sk, rf) - pp;
             const float x = l.z <= r.z ? l.x : r.x;
             const float t = float(f) / 20.0f * baked.length;
             if (f > 0 && t > pt) { sum += std::fabs(x - px) / (t - pt); ++cnt; }
@@ -479,7 +422,7 @@ Task modes::clipposer(RunContext& ctx) {
         clip.player->play(clip.first_anim());
         for (int f = 0; f < nf; ++f) {
             cp.apply(sk, frame(f), origins);
-            bm = glm::max(bm, glm::abs(gpos(sk, lf) - gpos(sk, rf)));
+            bm = glm::max(bm, glm::abs(bone_pos(sk, lf) - bone_pos(sk, rf)));
             seek_clip(clip, float(f) / 20.0f);
             co_await ctx.tree()->next_frame();
             cm = glm::max(cm, glm::abs(clip.wpos("Bip01 L Foot") - clip.wpos("Bip01 R Foot")));
@@ -517,181 +460,12 @@ Task modes::clipwalk(RunContext& ctx) {
         const size_t f = std::min(baked.poses.size() - 1, size_t(shots[k]));
         cp.apply(sk, baked.poses[f], origins, f < baked.roots.size() ? baked.roots[f] : vec3(0.0f));
         const int lf = sk->find_bone("Bip01 L Foot"), rf = sk->find_bone("Bip01 R Foot");
-        print_line("CLIPWALK f=" + str(int(f)) + " feet_vec=" + str(gpos(sk, lf) - gpos(sk, rf)) +
+        print_line("CLIPWALK f=" + str(int(f)) + " feet_vec=" + str(bone_pos(sk, lf) - bone_pos(sk, rf)) +
                    " foot_drop=" + str(cp.foot_drop(sk, baked.poses[f], origins)));
         co_await ctx._wait(0.2);
         const std::string shot = k == 0 ? std::string("clipwalk") : "clipwalk_" + str(k);
         co_await ctx._capture(shot);
     }
-}
-
-// ---------------------------------------------------------------- bindcheck
-
-Task modes::bindcheck(RunContext& ctx) {
-    Node3D* root = ctx.add<Node3D>("BC");
-    Node3D* body = nullptr;
-    Skeleton3D* sk = load_body(root, first_body(), "BINDCHECK", &body);
-    if (!sk) co_return;
-    sk = bfs_last<Skeleton3D>(body);
-    SkinnedMeshInstance3D* mesh = nullptr;
-    bfs(body, [&](Object* o) {
-        if (auto* s = dynamic_cast<SkinnedMeshInstance3D*>(o); s && s->skeleton) mesh = s;
-    });
-    if (!mesh || !mesh->mesh || mesh->mesh->surfaces.empty()) {
-        print_line("BINDCHECK FAIL body has no skinned mesh");
-        co_return;
-    }
-    const int hand = last_bone_with(sk, "R Hand", true);
-    print_line("BINDCHECK skeleton=" + str(sk->get_bone_count()) + " hand_bone=" + str(hand) + " " +
-               sk->get_bone_name(hand) + " mesh=" + mesh->name() + " skin=" + str(mesh->skin != nullptr));
-
-    const Surface& surf = mesh->mesh->surfaces[0];
-    static const Skin kNoSkin;
-    const Skin& skin = mesh->skin ? *mesh->skin : kNoSkin;
-    const int slots = skin.slot_count();
-    const size_t nv = surf.positions.size();
-    const bool have_w = surf.bones.size() == nv && surf.weights.size() == nv;
-    std::vector<std::string> first4;
-    for (int s = 0; s < std::min(4, slots); ++s) first4.push_back(skin.bind_name[size_t(s)]);
-    print_line("BINDCHECK bind_names_first4=" + quoted(first4));
-    std::vector<int> hand_slots;
-    std::vector<bool> is_hand(size_t(slots), false), is_head(size_t(slots), false);
-    for (int s = 0; s < slots; ++s) {
-        const std::string& n = skin.bind_name[size_t(s)];
-        if (skin.bone_of_slot[size_t(s)] == hand ||
-            (n.find("R Hand") != std::string::npos && n.find("Finger") == std::string::npos)) {
-            is_hand[size_t(s)] = true;
-            hand_slots.push_back(s);
-        }
-        is_head[size_t(s)] = n.find("Bip01 Head") != std::string::npos;
-    }
-    print_line("BINDCHECK binds=" + str(slots) + " hand_bind_slots=" + str_list(hand_slots) +
-               " bones_array_len=" + str(int(have_w ? nv * 4 : surf.bones.size() * 4)) + " verts=" + str(int(nv)));
-    auto weight_on = [&](size_t v, const std::vector<bool>& which) {
-        float w = 0.0f;
-        if (!have_w) return w;
-        for (int k = 0; k < 4; ++k) {
-            const int s = surf.bones[v][k];
-            if (s >= 0 && s < slots && which[size_t(s)]) w += surf.weights[v][k];
-        }
-        return w;
-    };
-    size_t hv = nv ? nv - 1 : 0;
-    float hw = -1.0f;
-    for (size_t v = 0; v < nv; ++v)
-        if (float w = weight_on(v, is_hand); w > hw && w > 0.0f) { hw = w; hv = v; }
-    print_line("BINDCHECK hand_vertex=" + str(int(hv)) + " weight=" + str(std::max(hw, 0.0f)) + " of " + str(int(nv)) +
-               " verts");
-    print_line("BINDCHECK bind_slot11_name=" + (slots > 11 ? skin.bind_name[11] : std::string("NONE")) +
-               " mesh_local_xform=" + str_m(mesh->transform()) + " skel_xform=" + str_m(sk->global_transform()));
-
-    const vec3 hand_w = sk->bone_world_position(hand);
-    const vec3 hand_g = gpos(sk, hand);
-    {
-        float lo = 1e9f, hi = 0.0f, lo1 = 1e9f, lo2 = 1e9f;
-        int at = -1;
-        const quat qp = glm::angleAxis(glm::radians(90.0f), vec3(1, 0, 0)), qm = glm::inverse(qp);
-        for (size_t v = 0; v < nv; ++v) {
-            if (weight_on(v, is_hand) <= 0.5f) continue;
-            const float d = glm::distance(mesh->to_global(surf.positions[v]), hand_w);
-            if (d <= lo) { lo = d; at = int(v); }
-            hi = std::max(hi, d);
-            lo1 = std::min(lo1, glm::distance(qp * surf.positions[v], hand_g));
-            lo2 = std::min(lo2, glm::distance(qm * surf.positions[v], hand_g));
-        }
-        print_line("BINDCHECK REST hand_verts closest=" + str(lo) + " farthest=" + str(hi) + " at_vertex=" + str(at));
-        print_line("BINDCHECK REST hand closest_with_+90=" + str(lo1) + " with_-90=" + str(lo2));
-        const int hb = last_bone_with(sk, "Bip01 Head", false);
-        float r0 = 1e9f, r1 = 1e9f;
-        for (size_t v = 0; v < nv; ++v) {
-            if (weight_on(v, is_head) <= 0.5f) continue;
-            r0 = std::min(r0, glm::distance(surf.positions[v], gpos(sk, hb)));
-            r1 = std::min(r1, glm::distance(qp * surf.positions[v], gpos(sk, hb)));
-        }
-        print_line("BINDCHECK CONTROL head raw=" + str(r0) + " with_+90=" + str(r1));
-    }
-    auto skinned_line = [&](const char* key) {
-        for (size_t v = 0; v < nv; ++v) {
-            if (weight_on(v, is_hand) <= 0.99f) continue;
-            vec3 acc(0.0f);
-            float wsum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                const int s = surf.bones[v][k];
-                const float w = surf.weights[v][k];
-                if (w <= 0.0f || s < 0 || s >= slots) continue;
-                const int b = skin.bone_of_slot[size_t(s)];
-                const mat4 xf = sk->get_bone_global_pose(b) * skin.inverse_bind[size_t(s)];
-                acc += w * vec3(xf * vec4(surf.positions[v], 1.0f));
-                wsum += w;
-            }
-            if (wsum > 0.0f) acc /= wsum;
-            print_line(std::string("BINDCHECK SKINNED REST vertex=") + str(int(v)) + " " + key + "=" + str(acc) +
-                       " hand_bone=" + str(hand_g) + " distance=" + str(glm::distance(acc, hand_g)));
-            return;
-        }
-    };
-    skinned_line("skinned_pos");
-
-    sk->reset_bone_poses();
-    co_await ctx.tree()->next_frame();
-    const vec3 vw = mesh->to_global(nv ? surf.positions[hv] : vec3(0.0f));
-    const vec3 hand_rest_w = sk->bone_world_position(hand);
-    const float vdist = glm::distance(vw, hand_rest_w);
-    print_line("BINDCHECK REST vertex=" + str(vw) + " hand_bone=" + str(hand_rest_w) + " distance=" + str(vdist));
-    skinned_line("skinned");
-
-    ClipScene clip = load_clip(root, "m_walk_neutral", "BINDCHECK");
-    if (clip.node && clip.player && !clip.first_anim().empty()) {
-        clip.player = bfs_last<AnimationPlayer>(clip.node);
-        ClipPoser cp;
-        cp.mirror_left = true;
-        BakedClip baked = cp.bake(clip.player, sk, 20);
-        if (baked.poses.size() > 10) {
-            cp.apply(sk, baked.poses[10], ClipPoser::rest_origins(*sk),
-                     baked.roots.size() > 10 ? baked.roots[10] : vec3(0.0f));
-            co_await ctx.tree()->next_frame();
-            print_line("BINDCHECK POSED hand_bone=" + str(sk->bone_world_position(hand)) +
-                       " bone_moved=" + str(glm::distance(sk->bone_world_position(hand), hand_rest_w)));
-        }
-    }
-    const int fore = last_bone_with(sk, "R Forearm", false);
-    if (fore >= 0 && hand >= 0)
-        print_line("BINDCHECK FOREARM_TO_HAND rest_local=" +
-                   str(glm::distance(vec3(sk->get_bone_rest(hand)[3]), vec3(sk->get_bone_rest(fore)[3]))) +
-                   " posed=" + str(glm::distance(gpos(sk, hand), gpos(sk, fore))) + " diff=" +
-                   str(glm::distance(gpos(sk, hand), gpos(sk, fore)) -
-                       glm::distance(vec3(sk->get_bone_rest(hand)[3]), vec3(sk->get_bone_rest(fore)[3]))));
-    for (const char* s : kSides) {
-        const int fa = sk->find_bone(std::string("Bip01 ") + s + " Forearm"), hd = sk->find_bone(std::string("Bip01 ") + s + " Hand");
-        if (fa < 0 || hd < 0) continue;
-        print_line(std::string("BINDCHECK REST_TAIL_TO_HAND side=") + s + " forearm_to_hand_global_rest=" +
-                   str(glm::distance(vec3(sk->get_bone_global_rest(fa)[3]), vec3(sk->get_bone_global_rest(hd)[3]))) +
-                   " forearm_parent=" + sk->get_bone_name(sk->get_bone_parent(fa)));
-    }
-    for (const char* s : kSides) {
-        const int ua = sk->find_bone(std::string("Bip01 ") + s + " UpperArm"), fa = sk->find_bone(std::string("Bip01 ") + s + " Forearm");
-        if (ua < 0 || fa < 0) continue;
-        sk->reset_bone_poses();
-        const vec3 shoulder = gpos(sk, ua), elbow = gpos(sk, fa);
-        const float r = glm::distance(shoulder, elbow);
-        const vec3 dir = r > 1e-9f ? (elbow - shoulder) / r : vec3(0, 0, 1);
-        vec3 axis = glm::cross(dir, vec3(0, 0, 1));
-        if (glm::length(axis) < 0.01f) axis = glm::cross(dir, vec3(1, 0, 0));
-        axis = glm::normalize(axis);
-        const quat W = glm::angleAxis(glm::radians(30.0f), axis);
-        const quat R = rot_of(sk->get_bone_global_rest(ua));
-        sk->set_bone_pose(ua, glm::mat4_cast(glm::normalize(glm::inverse(R) * W * R)));
-        co_await ctx.tree()->next_frame();
-        const vec3 e2 = gpos(sk, fa);
-        const float moved = glm::distance(elbow, e2), expected = 2.0f * r * std::sin(glm::radians(15.0f));
-        const float after = glm::distance(shoulder, e2);
-        print_line(std::string("BINDCHECK SWING side=") + s + " radius=" + str(r) + " moved=" + str(moved) +
-                   " expected=" + str(expected) + " orbit_before=" + str(r) + " orbit_after=" + str(after) +
-                   " orbit_error=" + str(std::fabs(after - r)) +
-                   " holds=" + str(std::fabs(moved - expected) <= 0.01f * r && std::fabs(after - r) < 0.005f));
-    }
-    sk->reset_bone_poses();
-    print_line("BINDCHECK NOTE vertex_offset_rest=" + str(vdist) + " (posed vertex position needs skinning, not readable here)");
 }
 
 } // namespace game

@@ -26,7 +26,7 @@ Task fieldchar(RunContext& ctx);
 Task heromeasure(RunContext& ctx);
 Task plates(RunContext& ctx);
 
-// Clip retargeting and skin binding (clip_modes.cpp).
+// Clip retargeting (clip_modes.cpp) and skin binding (binding_modes.cpp).
 Task clipprobe(RunContext& ctx);
 Task clipbind(RunContext& ctx);
 Task clipposer(RunContext& ctx);

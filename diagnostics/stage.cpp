@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <deque>
 #include "art/art.h"
+#include "platform/animation.h"
 #include "platform/assets.h"
 #include "platform/gltf_loader.h"
 #include "platform/image.h"
@@ -103,6 +104,54 @@ Skeleton3D* load_body(Node3D* parent, const std::string& name, const std::string
         return nullptr;
     }
     return sk;
+}
+
+vec3 bone_pos(const Skeleton3D* sk, int b) { return b >= 0 ? vec3(sk->get_bone_global_pose(b)[3]) : vec3(0.0f); }
+
+int last_bone_with(const Skeleton3D* sk, const std::string& key, bool no_finger) {
+    int found = -1;
+    for (int b = 0; b < sk->get_bone_count(); ++b) {
+        const std::string& n = sk->get_bone_name(b);
+        if (n.find(key) != std::string::npos && (!no_finger || n.find("Finger") == std::string::npos)) found = b;
+    }
+    return found;
+}
+
+quat rotation_of(const mat4& m) {
+    mat3 b(m);
+    for (int c = 0; c < 3; ++c) if (glm::length(b[c]) > 1e-8f) b[c] = glm::normalize(b[c]);
+    return glm::normalize(glm::quat_cast(b));
+}
+
+std::string ClipScene::first_anim() const {
+    auto l = player ? player->get_animation_list() : std::vector<std::string>{};
+    return l.empty() ? std::string() : l.front();
+}
+
+ClipScene load_clip(Node3D* parent, const std::string& clip, const std::string& tag) {
+    ClipScene c;
+    c.node = load_scene(parent, "assets/anim/" + clip + ".glb", tag);
+    if (!c.node) return c;
+    bfs(c.node, [&](Object* o) {
+        if (auto* ap = dynamic_cast<AnimationPlayer*>(o)) { c.player = ap; return; }
+        auto* n = dynamic_cast<Node3D*>(o);
+        if (!n) return;
+        mat4 pr(1.0f);
+        if (n != c.node && n->parent()) {
+            auto it = c.rest.find(n->parent()->name());
+            if (it != c.rest.end()) pr = it->second;
+        }
+        c.objs[n->name()] = n;
+        c.rest[n->name()] = pr * n->transform();
+    });
+    if (!c.player || c.first_anim().empty()) print_line(tag + " FAIL clip " + clip + " has no animation");
+    return c;
+}
+
+void seek_clip(ClipScene& c, float frac) {
+    if (!c.player) return;
+    if (c.player->current_animation().empty() || !c.player->is_playing()) c.player->play(c.first_anim());
+    c.player->seek(c.player->length(c.first_anim()) * frac, true);
 }
 
 void bfs(Object* o, const std::function<void(Object*)>& fn) {

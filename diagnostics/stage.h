@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 #include "diagnostics/run_context.h"
@@ -13,7 +14,10 @@
 #include "platform/strfmt.h"
 #include "shell/heroes.h"
 
-namespace plat { class Skeleton3D; }
+namespace plat {
+class AnimationPlayer;
+class Skeleton3D;
+}
 
 namespace game::stage {
 
@@ -44,6 +48,31 @@ plat::Node3D* load_scene(plat::Node3D* parent, const std::string& rel, const std
 // An avatar body by name, dressed in its textures, and its skeleton; null with a FAIL line.
 plat::Skeleton3D* load_body(plat::Node3D* parent, const std::string& name, const std::string& tag,
                             plat::Node3D** body_out = nullptr);
+
+// ---- skeletons and clips ----
+// A bone's position in skeleton space; the origin for no bone (-1).
+plat::vec3 bone_pos(const plat::Skeleton3D* sk, int bone);
+// The last bone whose name holds key (and not "Finger" when asked), or -1.
+int last_bone_with(const plat::Skeleton3D* sk, const std::string& key, bool no_finger);
+// The rotation of a transform, its scale taken out.
+plat::quat rotation_of(const plat::mat4& m);
+
+// A motion clip's scene: its objects by name (breadth first, the last of a name wins), their
+// rest transforms from the clip's root, and its player.
+struct ClipScene {
+    plat::Node3D* node = nullptr;
+    plat::AnimationPlayer* player = nullptr;
+    std::map<std::string, plat::Node3D*> objs;
+    std::map<std::string, plat::mat4> rest;
+    bool has(const std::string& n) const { return objs.count(n) > 0; }
+    plat::vec3 wpos(const std::string& n) const { return has(n) ? objs.at(n)->global_position() : plat::vec3(0.0f); }
+    std::string first_anim() const;
+};
+// assets/anim/<clip>.glb under parent; node null (with a FAIL line) when it is missing, and a
+// FAIL line when it has no animation.
+ClipScene load_clip(plat::Node3D* parent, const std::string& clip, const std::string& tag);
+// Plays the clip's first animation and seeks to that fraction of its length.
+void seek_clip(ClipScene& c, float frac);
 
 // ---- walks ----
 // Depth first, last child first: the last match visited wins.
