@@ -1,9 +1,13 @@
-// The fixed clock of headless runs: one physics step a frame, waits that count the fixed
-// steps, seeds that repeat, and the fixed-step simulation run without drawing.
+// What the diagnostic runs share: the fixed clock of headless runs (one physics step a frame,
+// waits that count the fixed steps, seeds that repeat, the simulation run without drawing)
+// and the button search of the current screen.
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 #include "diagnostics/run_context.h"
+#include "platform/image.h"
+#include "platform/texture.h"
+#include "platform/ui/widgets.h"
 #include "platform/random.h"
 #include "platform/scene_tree.h"
 
@@ -18,13 +22,29 @@ struct Counter : Object {
     void _process(double dt) override { ++frames; game_time += dt; }
 };
 
-// The smallest root a diagnostic run can work with: an object, no screens.
+// The smallest root a diagnostic run can work with: one current screen at most.
 struct BareRoot : Object, game::RootAccess {
+    Ref<Object> screen;
     Object* root_object() override { return this; }
-    Object* current_screen() const override { return nullptr; }
-    void show_screen(std::unique_ptr<Object> s) override { add_child(std::move(s)); }
+    Object* current_screen() const override { return screen.get(); }
+    void show_screen(std::unique_ptr<Object> s) override {
+        if (Object* old = screen.get()) old->queue_free();
+        screen = Ref<Object>(s.get());
+        add_child(std::move(s));
+    }
     void goto_lobby(bool) override {}
 };
+
+Button* button(Object* parent, const std::string& name, float w, const std::vector<std::string>& images) {
+    auto* b = parent->add<Button>(name);
+    b->set_offsets(10, 10, 10 + w, 60);
+    for (const std::string& path : images) {
+        auto* tr = b->add<TextureRect>();
+        tr->texture = Texture::from_image(std::make_shared<Image>(2, 2, 4));
+        tr->texture->set_path(path);   // "" : drawn at run time, no file
+    }
+    return b;
+}
 
 Task wait_and_log(game::RunContext& ctx, double sec, std::vector<uint64_t>& at) {
     co_await ctx._wait(sec);
@@ -118,4 +138,52 @@ TEST(FixedClock, ClockSeedsRepeatFromRunToRun) {
     EXPECT_EQ(r2.next_u64(), first_draw);
     EXPECT_NE(a1, a2);             // still a sequence, not one value
     set_fixed_clock_seeds(false);
+}
+
+TEST(ButtonSearch, FindsTheScreensButtonsByTheirFirstImage) {
+    SceneTree tree;
+    auto* root = tree.root()->add<BareRoot>();
+    game::RunContext ctx(*root);
+    EXPECT_TRUE(ctx._screen_buttons().empty());   // no current screen
+    EXPECT_EQ(ctx._find_btn("play_ar"), nullptr);
+
+    auto* screen = ctx.open(std::make_unique<CanvasLayer>(1, "Screen"));
+    EXPECT_EQ(ctx.current(), screen);
+    Button* play = button(screen, "Play", 692, {"assets/labels/play_ar.png"});
+    Button* hidden = button(screen, "Hidden", 100, {"assets/labels/back.png"});
+    hidden->visible = false;
+    auto* panel = screen->add<Control>("Panel");
+    panel->visible = false;
+    Button* in_panel = button(panel, "InPanel", 100, {"assets/labels/confirm.png"});
+    button(screen, "Thin", 1, {"assets/ui/lock.png"});
+    Button* portrait = button(screen, "Portrait", 140, {"", "assets/ui/crosshair.png"});
+    Button* bare = button(screen, "Bare", 80, {});
+    Gui::get().design_size = Gui::get().window_size = vec2(1280, 720);
+    Gui::get().layout_all(tree.root());
+
+    // Hidden itself or 1 px wide: not a screen button. Hidden through a parent: still one.
+    EXPECT_EQ(ctx._screen_buttons(), (std::vector<Button*>{play, in_panel, portrait, bare}));
+    struct Case { const char* label; Button* want; } cases[] = {
+        {"play_ar", play}, {"confirm", in_panel}, {"crosshair", portrait},
+        {"back", nullptr}, {"lock", nullptr}, {"play", nullptr}, {"", bare},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ctx._find_btn(c.label), c.want) << "label '" << c.label << "'";
+    EXPECT_EQ(game::RunContext::_label_of(portrait), "crosshair");  // a run-time image has no name
+    EXPECT_EQ(game::RunContext::_label_of(bare), "");
+    EXPECT_EQ(game::RunContext::_label_of(nullptr), "");
+
+    // _require counts and says what failed, and hands the condition back.
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ctx._require(true, "fine"));
+    EXPECT_FALSE(ctx._require(false, "no pause button"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "COLD PRECONDITION_FAIL no pause button\n");
+    EXPECT_EQ(ctx._probe_fails, 1);
+
+    // The one screen change frees the old screen at the end of the frame.
+    Ref<Object> old(screen);
+    ctx.open(std::make_unique<CanvasLayer>(1, "Next"));
+    EXPECT_TRUE(is_instance_valid(old));
+    EXPECT_EQ(ctx.current()->name(), "Next");
+    tree.fixed_frame(false);
+    EXPECT_FALSE(is_instance_valid(old));
 }
