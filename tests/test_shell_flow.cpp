@@ -21,6 +21,7 @@ struct Shell : ::testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("ZIVRA_WALL_CLOCK");   // every frame 1/60 s: the flow is counted in frames
         set_cmdline_args({});
         app = std::make_unique<App>();
         AppConfig cfg;
