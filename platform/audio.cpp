@@ -11,7 +11,8 @@ namespace plat {
 
 struct SoundData {
     Mix_Chunk* chunk = nullptr;
-    ~SoundData() { if (chunk && audio::available()) Mix_FreeChunk(chunk); }
+    // Freed even when held past audio::shutdown: the mixer only halts channels still open.
+    ~SoundData() { if (chunk) Mix_FreeChunk(chunk); }
 };
 
 namespace audio {
