@@ -46,7 +46,7 @@ bool Game::spend(int price) {
 }
 
 void Game::add_rank(int n) {
-    std::mt19937 rng(uint32_t(plat::clock_seed()));
+    std::mt19937 rng{uint32_t(plat::clock_seed())};
     if (game::add_rank(profile(), n, rng)) save_profile();
 }
 
