@@ -10,6 +10,7 @@ Object::Object(std::string name) : name_(std::move(name)), life_(std::make_share
 
 Object::~Object() {
     life_->ptr = nullptr;
+    if (tree_) for (const std::string& g : groups_) tree_->group_leave(g, this);
     // Children go first, deepest first, so that none outlives its parent.
     while (!children_.empty()) children_.pop_back();
 }
@@ -107,8 +108,14 @@ bool Object::is_ancestor_of(const Object* o) const {
     return false;
 }
 
-void Object::add_to_group(const std::string& g) { groups_.insert(g); }
-void Object::remove_from_group(const std::string& g) { groups_.erase(g); }
+// The tree keeps a list per group of the members inside it, so listing a group walks
+// nothing; an object outside the tree keeps its groups and rejoins when it enters.
+void Object::add_to_group(const std::string& g) {
+    if (groups_.insert(g).second && tree_) tree_->group_join(g, this);
+}
+void Object::remove_from_group(const std::string& g) {
+    if (groups_.erase(g) && tree_) tree_->group_leave(g, this);
+}
 
 void Object::queue_free() {
     if (queued_free_) return;
@@ -119,6 +126,7 @@ void Object::queue_free() {
 void Object::propagate_enter(SceneTree* t) {
     tree_ = t;
     t->on_enter(this);
+    for (const std::string& g : groups_) t->group_join(g, this);
     _enter_tree();
     for (size_t i = 0; i < children_.size(); ++i)
         if (!children_[i]->tree_) children_[i]->propagate_enter(t);
@@ -135,7 +143,10 @@ void Object::propagate_ready() {
 void Object::propagate_exit() {
     for (auto& c : children_) c->propagate_exit();
     _exit_tree();
-    if (tree_) tree_->on_exit(this);
+    if (tree_) {
+        for (const std::string& g : groups_) tree_->group_leave(g, this);
+        tree_->on_exit(this);
+    }
     tree_ = nullptr;
 }
 

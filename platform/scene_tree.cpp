@@ -36,6 +36,23 @@ double SceneTree::now_us() { return now_ms() * 1000.0; }
 void SceneTree::on_enter(Object*) { ++object_count_; order_dirty_ = true; }
 void SceneTree::on_exit(Object*) { if (object_count_) --object_count_; order_dirty_ = true; }
 
+std::vector<Object*> SceneTree::get_nodes_in_group(const std::string& group) const {
+    auto it = groups_.find(group);
+    return it == groups_.end() ? std::vector<Object*>{} : it->second;
+}
+
+void SceneTree::group_join(const std::string& group, Object* o) {
+    auto& list = groups_[group];
+    if (std::find(list.begin(), list.end(), o) == list.end()) list.push_back(o);
+}
+
+void SceneTree::group_leave(const std::string& group, Object* o) {
+    auto it = groups_.find(group);
+    if (it == groups_.end()) return;
+    std::erase(it->second, o);
+    if (it->second.empty()) groups_.erase(it);
+}
+
 void SceneTree::queue_delete(Object* o) { free_queue_.push_back(Ref<Object>(o)); }
 
 void SceneTree::start(Task task, Object* owner) {

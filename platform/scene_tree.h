@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 #include "platform/input.h"
@@ -93,6 +95,11 @@ public:
     void on_exit(Object* o);
     size_t object_count() const { return object_count_; }
 
+    // Members of a named group that are inside the tree, in the order they joined it.
+    std::vector<Object*> get_nodes_in_group(const std::string& group) const;
+    void group_join(const std::string& group, Object* o);
+    void group_leave(const std::string& group, Object* o);
+
     static double now_ms();
     static double now_us();
 
@@ -122,6 +129,7 @@ private:
     std::deque<InputEvent> input_queue_;
     std::vector<Ref<Object>> free_queue_;
     std::vector<Ref<Object>> order_;
+    std::map<std::string, std::vector<Object*>> groups_;
     bool order_dirty_ = true;
     double accumulator_ = 0.0;
     double game_time_ = 0.0;

@@ -125,3 +125,26 @@ TEST(Deferred, RunsAfterProcessBeforeFrees) {
     EXPECT_EQ(log, std::vector<std::string>{"alive"});
     EXPECT_FALSE(is_instance_valid(ref));
 }
+
+TEST(ObjectTree, GroupsListTheirMembersInsideTheTree) {
+    SceneTree tree;
+    auto* a = tree.root()->add<Object>("A");
+    a->add_to_group("bots");
+    auto loose = std::make_unique<Object>("B");
+    loose->add_to_group("bots");
+    EXPECT_EQ(tree.get_nodes_in_group("bots"), (std::vector<Object*>{a}));   // B is not in the tree yet
+    Object* b = tree.root()->add_child(std::move(loose));
+    auto* c = a->add<Object>("C");
+    c->add_to_group("bots");
+    c->add_to_group("bots");   // joining twice lists it once
+    EXPECT_EQ(tree.get_nodes_in_group("bots"), (std::vector<Object*>{a, b, c}));
+    c->remove_from_group("bots");
+    EXPECT_EQ(tree.get_nodes_in_group("bots"), (std::vector<Object*>{a, b}));
+    b->queue_free();
+    tree.iteration(1.0 / 60);
+    EXPECT_EQ(tree.get_nodes_in_group("bots"), (std::vector<Object*>{a}));
+    auto out = tree.root()->remove_child(a);   // leaving the tree leaves the list; the group stays
+    EXPECT_TRUE(tree.get_nodes_in_group("bots").empty());
+    EXPECT_TRUE(out->is_in_group("bots"));
+    EXPECT_TRUE(tree.get_nodes_in_group("nobody").empty());
+}
