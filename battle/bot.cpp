@@ -169,7 +169,7 @@ void Bot::_physics_process(double delta) {
     if (tgt) tpos = tgt->global_position();
     const Intent in = think(*this, self, tpos, dt, global_rng());
     if (in.shoot && tgt) _shoot(tgt, in.dist);
-    vel = steer_velocity(vel, in.wanted, move_speed(see_t), dt);
+    vel = steer_velocity(vel, in.wanted, move_speed(see_t, speed), dt);
     const bool held = on_floor && vel.y <= 0.0f;
     vel.y = fall_velocity(vel.y, on_floor, dt);
 

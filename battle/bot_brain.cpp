@@ -127,7 +127,7 @@ Intent think(BotMind& m, const glm::vec3& self, std::optional<glm::vec3> target,
     return out;
 }
 
-float move_speed(float see_t) { return R::SPEED * (see_t > 0.0f ? R::SEEN_SPEED_MUL : 1.0f); }
+float move_speed(float see_t, float base) { return base * (see_t > 0.0f ? R::SEEN_SPEED_MUL : 1.0f); }
 
 glm::vec3 steer_velocity(const glm::vec3& vel, const glm::vec3& wanted, float speed, float dt) {
     float k = std::min(1.0f, R::STEER_RATE * dt);

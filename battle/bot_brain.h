@@ -99,7 +99,8 @@ struct Intent {
 // to fire.
 Intent think(BotMind& m, const glm::vec3& self, std::optional<glm::vec3> target, float dt, plat::Rng& rng);
 
-float move_speed(float see_t);
+// The bot's speed, quicker while the sight memory lasts.
+float move_speed(float see_t, float base = BotRules::SPEED);
 // Horizontal velocity moved toward wanted * speed; the vertical part is kept.
 glm::vec3 steer_velocity(const glm::vec3& vel, const glm::vec3& wanted, float speed, float dt);
 // Vertical velocity before the move: held down on the floor, else falling.
