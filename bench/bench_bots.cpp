@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 #include <glm/gtc/matrix_transform.hpp>
+#include "art/art.h"
 #include "battle/bot.h"
+#include "bench/pictures.h"
 #include "characters/anim_rig.h"
 #include "platform/app.h"
 #include "platform/node3d.h"
@@ -76,38 +78,16 @@ void measure() {
     std::printf("BENCH bot_step_us=%.2f (one bot)\n", per_step / double(bots.size()));
 }
 
-bool shoot(App& app, const std::string& path) {
-    app.request_capture();
-    app.step();
-    ImageRef img = app.last_capture();
-    if (!img) { std::printf("BENCH capture failed: no frame\n"); return false; }
-    if (!img->save_png(path)) { std::printf("BENCH capture failed: %s\n", path.c_str()); return false; }
-    std::printf("BENCH saved %s %dx%d\n", path.c_str(), img->width(), img->height());
-    return true;
-}
-
 int render(const std::string& dir) {
     App app;
-    AppConfig cfg;
-    cfg.width = 1280;
-    cfg.height = 720;
-    cfg.uncapped = true;
-    cfg.audio = false;
-    if (!app.init(cfg)) { std::printf("BENCH no GL context; pictures skipped\n"); return 1; }
+    if (!bench::open_picture_window(app, 1280, 720)) return 1;
     Game* g = app.tree().root()->add_child(std::make_unique<Game>());
     g->selected_map = 0;
     auto* w = app.tree().root()->add<CountingWorld>();
-    auto* env = w->add<WorldEnvironment>("WorldEnv");
-    env->env.background = vec4(0.55f, 0.68f, 0.85f, 1);
-    env->env.ambient_color = vec3(0.42f, 0.46f, 0.58f);
-    env->env.ambient_energy = 0.8f;
-    auto* sun = w->add<DirectionalLight3D>("Sun");
-    sun->set_rotation_degrees(vec3(-48, 28, 0));
-    sun->light.energy = 1.3f;
-    sun->light.color = vec3(1.0f, 0.92f, 0.8f);
-    sun->light.shadow = true;
-    sun->light.shadow_splits = 2;
+    w->add_child(Art::make_env(false));
+    auto sun = Art::make_sun(vec3(-48, 28, 0), 1.3f);
     sun->light.max_distance = 30;
+    w->add_child(std::move(sun));
     auto gm = std::make_shared<StandardMaterial>();
     gm->albedo = vec4(0.52f, 0.5f, 0.44f, 1);
     auto* ground = w->add<MeshInstance3D>("Ground");
@@ -135,24 +115,19 @@ int render(const std::string& dir) {
     cam->look_at_from_position(vec3(0.6f, 1.6f, 8.0f), vec3(0, 0.95f, 0));
     cam->make_current();
     for (int i = 0; i < 3; ++i) app.step();
-    bool ok = shoot(app, dir + "/bench_bots.png");
+    bool ok = bench::shoot(app, dir + "/bench_bots.png");
     cam->look_at_from_position(vec3(6.5f, 1.7f, 2.5f), vec3(0, 0.95f, 0));
     app.step();
-    ok = shoot(app, dir + "/bench_bots_side.png") && ok;
+    ok = bench::shoot(app, dir + "/bench_bots_side.png") && ok;
     return ok ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    plat::keep_large_blocks_on_heap();
-    setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    bench::start_headless();
     plat::set_cmdline_args({});
     measure();
-    bool pictures = true;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--no-pictures") pictures = false;
-    if (!pictures) return 0;
+    if (!bench::pictures_wanted(argc, argv)) return 0;
     return render(std::string(ZIVRA_DEFAULT_GAME_DIR) + "/shots");
 }

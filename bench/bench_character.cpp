@@ -134,9 +134,6 @@ int render(const std::string& dir) {
 int main(int argc, char** argv) {
     bench::start_headless();
     measure();
-    bool pictures = true;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--no-pictures") pictures = false;
-    if (!pictures) return 0;
+    if (!bench::pictures_wanted(argc, argv)) return 0;
     return render(std::string(ZIVRA_DEFAULT_GAME_DIR) + "/shots");
 }

@@ -49,6 +49,13 @@ inline void daylight(plat::Object* world, float shadow_distance) {
     sun->light.max_distance = shadow_distance;
 }
 
+// Pictures are drawn unless "--no-pictures" is given.
+inline bool pictures_wanted(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--no-pictures") return false;
+    return true;
+}
+
 inline bool shoot(plat::App& app, const std::string& path) {
     app.request_capture();
     app.step();
