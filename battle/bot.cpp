@@ -88,6 +88,7 @@ void Bot::_build_figure() {
     model = add_child(std::move(fig));
     shadow = Art::add_mesh(model.get(), Art::soft_shadow_mesh(SHADOW_RADIUS), Art::shadow_material(),
                            vec3(0, SHADOW_Y, 0), vec3(1.0f), vec3(0.0f), "BotShadow");
+    shadow->cast_shadow = false;
 }
 
 void Bot::_build_human() {

@@ -93,6 +93,18 @@ TEST_F(BotScene, SetUpBuildsTheVisibleBodyAndJoinsTheGroup) {
         EXPECT_EQ(n->visible, shown) << n->name();
     }
     EXPECT_FALSE(b->ch->shadow->visible);
+    int casting = 0;
+    std::vector<plat::Object*> todo{b->model.get()};
+    while (!todo.empty()) {
+        plat::Object* o = todo.back();
+        todo.pop_back();
+        if (auto* mi = dynamic_cast<plat::MeshInstance3D*>(o); mi && mi->cast_shadow) {
+            EXPECT_TRUE(b->gun->is_ancestor_of(mi)) << mi->name();
+            ++casting;
+        }
+        for (plat::Object* c : o->children()) todo.push_back(c);
+    }
+    EXPECT_GT(casting, 0);
     // The rifle's barrel (its -z) points along (0.45, 0.8, 0.35), at 0.85 of its size.
     glm::mat3 gb(b->gun->transform());
     vec3 barrel = -gb[2] / glm::length(gb[2]);
