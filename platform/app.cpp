@@ -124,6 +124,13 @@ void App::set_shadow_map_size(int px) {
     if (renderer_) renderer_->set_shadow_map_size(px);
 }
 
+void App::note_touch(int finger, vec2 pos, bool pressed) {
+    if (finger < 0 || finger >= 16) return;
+    last_touch_pos_[finger] = pos;
+    if (pressed) fingers_held_ |= 1u << finger;
+    else fingers_held_ &= ~(1u << finger);
+}
+
 void App::inject_touch(int finger, vec2 pos, bool pressed) {
     InputEvent ev;
     ev.type = InputType::Touch; ev.index = finger; ev.position = pos; ev.pressed = pressed;
@@ -131,7 +138,7 @@ void App::inject_touch(int finger, vec2 pos, bool pressed) {
     InputEvent mb;
     mb.type = InputType::MouseButton; mb.button = 1; mb.pressed = pressed; mb.position = pos; mb.device = -1;
     tree_->push_input(mb);
-    if (finger >= 0 && finger < 16) last_touch_pos_[finger] = pos;
+    note_touch(finger, pos, pressed);
 }
 
 void App::inject_drag(int finger, vec2 pos, vec2 rel) {
@@ -144,8 +151,38 @@ void App::inject_drag(int finger, vec2 pos, vec2 rel) {
     if (finger >= 0 && finger < 16) last_touch_pos_[finger] = pos;
 }
 
+void App::release_held_input() {
+    for (int f = 0; f < 16; ++f) {
+        if (!(fingers_held_ & (1u << f))) continue;
+        InputEvent ev;
+        ev.type = InputType::Touch; ev.index = f; ev.position = last_touch_pos_[f]; ev.pressed = false;
+        tree_->push_input(ev);
+    }
+    fingers_held_ = 0;
+    mouse_left_down_ = false;
+    for (int b = 1; b < 8; ++b) {
+        if (!(mouse_buttons_held_ & (1u << b))) continue;
+        InputEvent ev;
+        ev.type = InputType::MouseButton; ev.button = b; ev.pressed = false; ev.device = 0;
+        ev.position = last_touch_pos_[0];
+        tree_->push_input(ev);
+    }
+    mouse_buttons_held_ = 0;
+}
+
+// Mouse coordinates come in window points; everything else works in drawable pixels,
+// which differ from points on a high-density display.
+static vec2 points_to_pixels(SDL_Window* w, float x, float y) {
+    int pw = 0, ph = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(w, &pw, &ph);
+    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    if (pw <= 0 || ph <= 0 || dw <= 0 || dh <= 0) return vec2(x, y);
+    return vec2(x * float(dw) / float(pw), y * float(dh) / float(ph));
+}
+
 void App::poll_events() {
     SDL_Event e;
+    SDL_Window* win = static_cast<SDL_Window*>(window_);
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: tree_->quit(0); break;
@@ -153,6 +190,8 @@ void App::poll_events() {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     Gui::get().window_size = window_size();
                     set_main_view_size(window_size());
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    release_held_input();
                 }
                 break;
             case SDL_KEYDOWN:
@@ -169,15 +208,22 @@ void App::poll_events() {
                 InputEvent ev;
                 ev.type = InputType::MouseButton; ev.button = e.button.button;
                 ev.pressed = e.type == SDL_MOUSEBUTTONDOWN;
-                ev.position = vec2(float(e.button.x), float(e.button.y));
+                ev.position = points_to_pixels(win, float(e.button.x), float(e.button.y));
                 ev.device = from_touch ? -1 : 0;
                 tree_->push_input(ev);
-                // On a desktop the mouse is finger 0.
-                if (!from_touch && e.button.button == SDL_BUTTON_LEFT && !mouse_captured_) {
+                if (!from_touch && ev.button > 0 && ev.button < 8) {
+                    if (ev.pressed) mouse_buttons_held_ |= 1u << ev.button;
+                    else mouse_buttons_held_ &= ~(1u << ev.button);
+                }
+                // On a desktop the free mouse is finger 0. Its release goes out whatever the
+                // capture did meanwhile, or the finger would stay down for good.
+                if (!from_touch && e.button.button == SDL_BUTTON_LEFT &&
+                    (ev.pressed ? !mouse_captured_ : mouse_left_down_)) {
                     mouse_left_down_ = ev.pressed;
                     InputEvent t;
                     t.type = InputType::Touch; t.index = 0; t.pressed = ev.pressed; t.position = ev.position;
                     tree_->push_input(t);
+                    note_touch(0, ev.position, ev.pressed);
                 }
                 break;
             }
@@ -185,7 +231,7 @@ void App::poll_events() {
                 bool from_touch = e.motion.which == SDL_TOUCH_MOUSEID;
                 InputEvent ev;
                 ev.type = InputType::MouseMotion;
-                ev.position = vec2(float(e.motion.x), float(e.motion.y));
+                ev.position = points_to_pixels(win, float(e.motion.x), float(e.motion.y));
                 ev.relative = vec2(float(e.motion.xrel), float(e.motion.yrel));
                 ev.device = from_touch ? -1 : 0;
                 tree_->push_input(ev);
@@ -193,6 +239,7 @@ void App::poll_events() {
                     InputEvent d;
                     d.type = InputType::Drag; d.index = 0; d.position = ev.position; d.relative = ev.relative;
                     tree_->push_input(d);
+                    last_touch_pos_[0] = ev.position;
                 }
                 break;
             }
@@ -202,14 +249,16 @@ void App::poll_events() {
                 vec2 ws = window_size();
                 vec2 p(e.tfinger.x * ws.x, e.tfinger.y * ws.y);
                 InputEvent ev;
-                ev.index = int(e.tfinger.fingerId % 16);
+                ev.index = int(static_cast<Uint64>(e.tfinger.fingerId) % 16u);
                 ev.position = p;
                 if (e.type == SDL_FINGERMOTION) {
                     ev.type = InputType::Drag;
                     ev.relative = vec2(e.tfinger.dx * ws.x, e.tfinger.dy * ws.y);
+                    last_touch_pos_[ev.index] = p;
                 } else {
                     ev.type = InputType::Touch;
                     ev.pressed = e.type == SDL_FINGERDOWN;
+                    note_touch(ev.index, p, ev.pressed);
                 }
                 tree_->push_input(ev);
                 break;

@@ -60,12 +60,16 @@ public:
     // Synthetic input goes down the same path as real input.
     void inject_touch(int finger, vec2 window_pos, bool pressed);
     void inject_drag(int finger, vec2 window_pos, vec2 relative);
+    // Releases every finger and mouse button still held, at its last place. The window does
+    // it when it loses the focus, since the matching releases would never arrive.
+    void release_held_input();
 
     double last_frame_ms() const { return last_frame_ms_; }
 
 private:
     void draw();
     void poll_events();
+    void note_touch(int finger, vec2 pos, bool pressed);
 
     AppConfig cfg_;
     std::unique_ptr<SceneTree> tree_;
@@ -86,6 +90,8 @@ private:
     int shadow_size_ = 2048;
     double last_t_ = 0.0, last_frame_ms_ = 0.0;
     vec2 last_touch_pos_[16]{};
+    unsigned fingers_held_ = 0;        // bit per finger index
+    unsigned mouse_buttons_held_ = 0;  // bit per button of the real mouse
 };
 
 } // namespace plat

@@ -10,7 +10,7 @@ enum class InputType { Touch, Drag, MouseMotion, MouseButton, Key };
 struct InputEvent {
     InputType type = InputType::Touch;
     int index = 0;            // finger (touch, drag)
-    glm::vec2 position{0.0f}; // window pixels as received; the UI converts to canvas units
+    glm::vec2 position{0.0f}; // drawable pixels of the window; Gui::window_to_canvas maps them to canvas units
     glm::vec2 relative{0.0f}; // drag and mouse motion
     bool pressed = false;     // touch, mouse button, key
     int button = 0;           // mouse button: 1 left, 2 right, 3 middle
@@ -24,7 +24,7 @@ namespace key {
 constexpr int Escape = 27, Space = 32, Tab = 9, Return = 13;
 constexpr int A = 'a', C = 'c', D = 'd', E = 'e', F = 'f', Q = 'q', R = 'r', S = 's', V = 'v', W = 'w', X = 'x', Z = 'z';
 constexpr int N1 = '1', N2 = '2', N3 = '3', N4 = '4';
-constexpr int LShift = 0x400000E1, LCtrl = 0x400000E0;
+constexpr int LShift = 0x400000E1, RShift = 0x400000E5, LCtrl = 0x400000E0;
 }
 
 } // namespace plat
