@@ -13,7 +13,6 @@ inline constexpr float JOY_RADIUS = 80.0f;    // pixels of travel for a full sti
 inline constexpr float SPRINT_AT = 0.82f;     // stick length beyond which the player sprints
 inline constexpr float TOUCH_LOOK = 0.35f;    // look degrees per dragged pixel
 inline constexpr float MOUSE_LOOK = 0.22f;    // look degrees per mouse count
-inline constexpr float JUMP_SPEED = 5.4f;     // m/s
 inline constexpr float FLASH_FADE = 1.1f;     // flash alpha lost per second
 inline constexpr float FEED_ROW_H = 30.0f;
 inline constexpr float FEED_GAP = 10.0f;      // between the images of a row

@@ -1,0 +1,326 @@
+// The HUD in a headless window with a bare player object: synthetic touches through the
+// window's real input path, the keyboard and mouse fallback, the kill feed's life, and
+// actors that go away while the HUD and the minimap still list them.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include "battle/hud.h"
+#include "battle/player.h"
+#include "platform/app.h"
+#include "platform/os.h"
+
+using namespace plat;
+using namespace game;
+
+namespace {
+// A window 1.5 times the design size, so every touch has to be mapped to the canvas.
+constexpr float K = 1.5f;
+
+struct HudScene : ::testing::Test {
+    std::unique_ptr<App> app;
+    HUD* hud = nullptr;
+    std::unique_ptr<Player> player;
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        set_cmdline_args({});
+        app = std::make_unique<App>();
+        AppConfig cfg;
+        cfg.width = int(1280 * K);
+        cfg.height = int(720 * K);
+        cfg.audio = false;
+        if (!app->init(cfg)) GTEST_SKIP() << "no GL context";
+        if (app->window_size() != vec2(1920, 1080)) GTEST_SKIP() << "window not made at the asked size";
+        auto* layer = app->tree().root()->add<CanvasLayer>(5, "HUDLayer");
+        hud = layer->add<HUD>();
+        player = std::make_unique<Player>();   // never set up: only its fields are read and written
+        hud->set_player(player.get());
+        app->step();
+    }
+    void TearDown() override {
+        set_cmdline_args({});
+        app.reset();
+    }
+    // Canvas point to window pixels.
+    static vec2 win(vec2 canvas) { return canvas * K; }
+    void touch(int f, vec2 canvas, bool down) { app->inject_touch(f, win(canvas), down); app->step(); }
+    void drag(int f, vec2 from, vec2 to) { app->inject_drag(f, win(to), win(to - from)); app->step(); }
+    void key(int code, bool down) {
+        InputEvent ev;
+        ev.type = InputType::Key;
+        ev.keycode = code;
+        ev.pressed = down;
+        app->tree().push_input(ev);
+        app->step();
+    }
+    void mouse_button(int button, bool down, int device) {
+        InputEvent ev;
+        ev.type = InputType::MouseButton;
+        ev.button = button;
+        ev.pressed = down;
+        ev.device = device;
+        app->tree().push_input(ev);
+        app->step();
+    }
+    Button* action(const char* name) { return hud->find<Button>(name); }
+    vec2 centre_of(Control* c) { return c->global_position() + c->size() * 0.5f; }
+};
+}
+
+TEST_F(HudScene, JoystickFollowsTheFingerAndLetsGoOnRelease) {
+    const vec2 first(300, 500);   // 23 % across, 69 % down: the joystick's zone
+    touch(0, first, true);
+    EXPECT_TRUE(hud->joy_active);
+    EXPECT_EQ(hud->joy_center, first);
+    EXPECT_EQ(hud->look_index, -1);
+    drag(0, first, first + vec2(120, 0));
+    EXPECT_NEAR(player->move_input.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(player->move_input.y, 0.0f, 1e-4f);
+    EXPECT_TRUE(player->sprint);
+    EXPECT_EQ(hud->knob_rect().position, vec2(183, -187));   // rest plus the 80 px it may travel
+    drag(0, first + vec2(120, 0), first + vec2(60, 0));
+    EXPECT_NEAR(player->move_input.x, 0.75f, 1e-4f);
+    EXPECT_FALSE(player->sprint);
+    // A second finger in the zone turns the camera instead.
+    touch(1, vec2(200, 600), true);
+    EXPECT_EQ(hud->joy_index, 0);
+    EXPECT_EQ(hud->look_index, 1);
+    EXPECT_EQ(hud->touch_down, 2);
+    touch(1, vec2(200, 600), false);
+    EXPECT_EQ(hud->look_index, -1);
+    EXPECT_TRUE(hud->joy_active);            // a finger that lifts releases only what it held
+    // Released far outside the window: still the joystick's finger, so the stick lets go.
+    app->inject_touch(0, vec2(-400, 3000), false);
+    app->step();
+    EXPECT_FALSE(hud->joy_active);
+    EXPECT_EQ(player->move_input, vec2(0));
+    EXPECT_FALSE(player->sprint);
+    EXPECT_EQ(hud->knob_rect().position, vec2(103, -187));
+    EXPECT_EQ(hud->touch_down, 0);
+}
+
+TEST_F(HudScene, FireButtonHoldsTheTriggerAndNeverTurnsTheCamera) {
+    Button* fire = action("Fire");
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->global_position(), vec2(1280 - 196, 720 - 196));
+    touch(2, centre_of(fire), true);
+    EXPECT_TRUE(player->firing);
+    EXPECT_EQ(hud->look_index, -1);
+    // Another finger that taps and lifts elsewhere leaves the trigger held.
+    touch(3, vec2(700, 150), true);
+    EXPECT_EQ(hud->look_index, 3);
+    touch(3, vec2(700, 150), false);
+    EXPECT_TRUE(player->firing);
+    touch(2, centre_of(fire), false);
+    EXPECT_FALSE(player->firing);
+}
+
+TEST_F(HudScene, LookDragTurnsByTheCanvasDistance) {
+    Player twin;
+    touch(4, vec2(900, 200), true);
+    ASSERT_EQ(hud->look_index, 4);
+    drag(4, vec2(900, 200), vec2(1000, 180));
+    twin.set_look(0.35f * 100, 0.35f * -20);
+    EXPECT_EQ(hud->look_last, vec2(1000, 180));
+    EXPECT_FLOAT_EQ(player->yaw, twin.yaw);
+    EXPECT_FLOAT_EQ(player->pitch, twin.pitch);
+    touch(4, vec2(1000, 180), false);
+    EXPECT_EQ(hud->look_index, -1);
+}
+
+TEST_F(HudScene, ButtonsAct) {
+    player->on_floor = true;
+    touch(0, centre_of(action("Jump")), true);
+    EXPECT_FLOAT_EQ(player->vel.y, 5.4f);
+    touch(0, centre_of(action("Jump")), false);
+    player->vel.y = 0;
+    player->drop_phase = true;                 // no jump under the canopy
+    touch(0, centre_of(action("Jump")), true);
+    touch(0, centre_of(action("Jump")), false);
+    EXPECT_FLOAT_EQ(player->vel.y, 0.0f);
+    touch(0, centre_of(action("Crouch")), true);
+    touch(0, centre_of(action("Crouch")), false);
+    EXPECT_TRUE(player->crouch);
+    touch(0, centre_of(action("Emotes")), true);
+    touch(0, centre_of(action("Emotes")), false);
+    ASSERT_NE(hud->emote_panel.get(), nullptr);
+    Button* taunt = nullptr;
+    for (Object* o : hud->emote_panel->children())
+        if (auto* b = dynamic_cast<Button*>(o)) taunt = b;
+    ASSERT_NE(taunt, nullptr);
+    touch(0, centre_of(taunt), true);
+    touch(0, centre_of(taunt), false);
+    EXPECT_EQ(hud->emote_panel.get(), nullptr);
+    int pauses = 0;
+    hud->pause_pressed.connect([&] { ++pauses; });
+    Button* pause = hud->find<Button>("Pause");
+    ASSERT_NE(pause, nullptr);
+    touch(0, centre_of(pause), true);
+    touch(0, centre_of(pause), false);
+    EXPECT_EQ(pauses, 1);
+}
+
+TEST_F(HudScene, KeyboardMovesAndActs) {
+    key(key::W, true);
+    EXPECT_EQ(player->move_input, vec2(0, -1));
+    EXPECT_FALSE(player->sprint);
+    key(key::LShift, true);
+    EXPECT_TRUE(player->sprint);
+    key(key::D, true);
+    EXPECT_NEAR(player->move_input.x, std::sqrt(0.5f), 1e-5f);
+    key(key::W, false);
+    key(key::D, false);
+    EXPECT_EQ(player->move_input, vec2(0));
+    EXPECT_FALSE(player->sprint);             // Shift alone does not run
+    key(key::LShift, false);
+    key(key::C, true);
+    EXPECT_TRUE(player->crouch);
+    key(key::C, false);
+    EXPECT_TRUE(player->crouch);               // releases do nothing
+    player->on_floor = true;
+    key(key::Space, true);
+    EXPECT_FLOAT_EQ(player->vel.y, 5.4f);
+    int pauses = 0;
+    hud->pause_pressed.connect([&] { ++pauses; });
+    key(key::Escape, true);
+    EXPECT_EQ(pauses, 1);
+    // While a finger holds the stick the keys leave it alone, and its release hands back.
+    key(key::A, true);
+    touch(0, vec2(300, 500), true);
+    drag(0, vec2(300, 500), vec2(300, 440));
+    EXPECT_NEAR(player->move_input.y, -0.75f, 1e-4f);
+    key(key::S, true);
+    EXPECT_NEAR(player->move_input.y, -0.75f, 1e-4f);
+    touch(0, vec2(300, 440), false);
+    EXPECT_NEAR(player->move_input.x, -std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(player->move_input.y, std::sqrt(0.5f), 1e-5f);
+}
+
+TEST_F(HudScene, MouseFiresOnlyWhenCapturedAndReal) {
+    mouse_button(1, true, 0);
+    EXPECT_FALSE(player->firing);              // pointer free: a click is a touch, not a shot
+    app->set_mouse_captured(true);
+    mouse_button(1, true, -1);
+    EXPECT_FALSE(player->firing);              // made from a touch
+    mouse_button(1, true, 0);
+    EXPECT_TRUE(player->firing);
+    mouse_button(1, false, -1);                // a release from any device lets go
+    EXPECT_FALSE(player->firing);
+    mouse_button(3, true, 0);                  // the right button frees the pointer
+    EXPECT_FALSE(app->mouse_captured());
+}
+
+TEST_F(HudScene, InputDebugLines) {
+    set_cmdline_args({"--inputdebug"});
+    testing::internal::CaptureStdout();
+    touch(5, vec2(700, 150), true);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("INPUTTOUCH pressed=true down=1 dev=0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("INPUTBTN dev=-1 idx=1 pressed=true down=1\n"), std::string::npos) << out;
+    testing::internal::CaptureStdout();
+    drag(5, vec2(700, 150), vec2(710, 150));
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("INPUTMOT dev=-1 rel=(15.0, 0.0) down=1\n"), std::string::npos) << out;
+    set_cmdline_args({});
+    testing::internal::CaptureStdout();
+    touch(5, vec2(710, 150), false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(HudScene, ReadoutsFollowThePlayer) {
+    player->hp = 130;
+    player->stamina = 140;
+    app->step();
+    EXPECT_FLOAT_EQ(hud->health_value(), 130.0f);   // the bar's range stays 0..100: full
+    EXPECT_FLOAT_EQ(hud->energy_value(), 100.0f);
+    EXPECT_EQ(hud->ammo_text(), "30 / 30");
+    EXPECT_EQ(hud->weapon_text(), "AR-VANTO");
+    player->reload_t = 0.6f;
+    app->step();
+    EXPECT_EQ(hud->ammo_text(), "-- / 30");
+    player->reload_t = 0;
+    player->w_index = 5;
+    player->ammo = player->ammo_max = 0;
+    app->step();
+    EXPECT_EQ(hud->ammo_text(), "0 / 0");
+    EXPECT_EQ(hud->weapon_text(), "KNIFE");
+    hud->set_left(5);
+    EXPECT_EQ(hud->left_text(), "5");
+}
+
+TEST_F(HudScene, FlashAndZoneWarning) {
+    hud->flash_damage(20);
+    EXPECT_FLOAT_EQ(hud->dmg_alpha, 0.55f);
+    app->tree().iteration(0.25);
+    EXPECT_NEAR(hud->dmg_alpha, 0.275f, 1e-5f);
+    hud->flash_damage(5);                      // replaces, even when lower
+    EXPECT_NEAR(hud->dmg_alpha, 0.28f, 1e-5f);
+    app->tree().iteration(0.3);
+    EXPECT_FLOAT_EQ(hud->dmg_alpha, 0.0f);
+
+    hud->set_zone_warning(true);
+    app->tree().iteration(1.0 / 60);
+    EXPECT_TRUE(hud->zone_warning_visible());
+    EXPECT_GE(hud->zone_warning_alpha(), 0.55f);
+    EXPECT_LE(hud->zone_warning_alpha(), 1.0f);
+    app->tree().iteration(1.0 / 60);           // a frame without a report hides it
+    EXPECT_FALSE(hud->zone_warning_visible());
+    hud->set_zone_warning(false);
+    EXPECT_FALSE(hud->zone_warning_visible());
+}
+
+TEST_F(HudScene, FeedRowsFadeAndGo) {
+    hud->add_feed_ar({"killed", "no_such_label", "hero_saqr"});
+    hud->add_feed_ar({"no_such_label"});        // nothing to show: no row
+    ASSERT_EQ(hud->feed->child_count(), 1);
+    auto* row = dynamic_cast<Control*>(hud->feed->child(0));
+    ASSERT_EQ(row->child_count(), 2);
+    auto* second = dynamic_cast<Control*>(row->child(1));
+    auto* first = dynamic_cast<Control*>(row->child(0));
+    EXPECT_FLOAT_EQ(second->offset[0], first->custom_minimum_size.x + 10);
+    EXPECT_FLOAT_EQ(row->custom_minimum_size.y, 30);
+    app->tree().iteration(1.0);
+    hud->add_feed("TEST LINE");
+    ASSERT_EQ(hud->feed->child_count(), 2);
+    app->tree().iteration(1.5);                // 2.5 s and 1.5 s old
+    EXPECT_LT(row->modulate.a, 1.0f);
+    EXPECT_FLOAT_EQ(dynamic_cast<Control*>(hud->feed->child(1))->modulate.a, 1.0f);
+    app->tree().iteration(0.75);               // the first is 3.25 s old: gone
+    ASSERT_EQ(hud->feed->child_count(), 1);
+    app->tree().iteration(1.0);                // the second at 3.25 s
+    EXPECT_EQ(hud->feed->child_count(), 0);
+}
+
+TEST_F(HudScene, FreedActorsLeaveNothingBehind) {
+    Node3D* world = app->tree().root()->add<Node3D>("MatchWorld");
+    Node3D* a = world->add<Node3D>("BotA");
+    Node3D* b = world->add<Node3D>("BotB");
+    a->add_to_group("bots");
+    b->add_to_group("bots");
+    a->set_position(vec3(10, 0, 0));
+    b->set_position(vec3(-10, 0, 5));
+    app->step();
+    ASSERT_EQ(hud->minimap->bots.size(), 2u);
+    EXPECT_EQ(hud->minimap->_frame_input().bots.size(), 2u);
+    // A capture mode frees a bot outright, between the HUD's listing and the next draw.
+    world->remove_child(b).reset();
+    EXPECT_EQ(hud->minimap->_frame_input().bots.size(), 1u);
+    app->request_capture();
+    app->step();                               // draws with the list it had
+    EXPECT_EQ(hud->minimap->bots.size(), 1u);
+    // A bot that falls leaves the group: gone from the map in the next frame.
+    a->remove_from_group("bots");
+    app->step();
+    EXPECT_TRUE(hud->minimap->bots.empty());
+    // The player freed: input, buttons and the map ignore it, nothing is touched.
+    player.reset();
+    EXPECT_EQ(hud->player.get(), nullptr);
+    EXPECT_FALSE(hud->minimap->_frame_input().player.has_value());
+    touch(0, vec2(300, 500), true);
+    EXPECT_FALSE(hud->joy_active);
+    touch(0, centre_of(action("Fire")), false);
+    key(key::W, true);
+    hud->set_left(3);
+    hud->flash_damage(10);
+    app->step();
+    EXPECT_EQ(hud->left_text(), "3");
+}
