@@ -74,8 +74,10 @@ void HUD::_build() {
     feed = f;
 
     auto* base = circle_panel(this, 210, vec4(0.1f, 0.14f, 0.2f, 0.42f), vec4(0.45f, 0.7f, 1.0f, 0.55f));
+    base->set_name("JoyBase");
     Ui::at(base, 0, 1, 40, -250, 210, 210);
     auto* knob = circle_panel(this, KNOB_SIZE, vec4(0.25f, 0.52f, 0.95f, 0.85f), vec4(0.6f, 0.85f, 1.0f, 0.95f));
+    knob->set_name("JoyKnob");
     Ui::at(knob, 0, 1, KNOB_REST.x, KNOB_REST.y, KNOB_SIZE, KNOB_SIZE);
     knob_ = knob;
 
@@ -88,6 +90,7 @@ void HUD::_build() {
     flash_ = fl;
 
     auto* zw = add_child(Ui::ar("zone_warn", 34, vec4(1.0f, 0.55f, 0.45f, 1.0f)));
+    zw->set_name("ZoneWarning");
     Ui::atc(zw, 0.5f, 0, 0, 237);
     zw->visible = false;
     zone_warn_ = zw;
@@ -149,7 +152,6 @@ Button* HUD::_action_button(float d, vec4 col, const std::string& glyph, float s
 
 void HUD::_build_buttons() {
     Button* fire = _action_button(140, vec4(0.1f, 0.42f, 0.95f, 1.0f), "crosshair", 0.52f, {-196, -196}, "");
-    fire->set_name("Fire");
     fire->button_down.connect([this] { if (Player* p = _live_player()) p->firing = true; }, this);
     fire->button_up.connect([this] { if (Player* p = _live_player()) p->firing = false; }, this);
 

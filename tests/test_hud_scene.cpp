@@ -2,11 +2,18 @@
 // window's real input path, the keyboard and mouse fallback, the kill feed's life, and
 // actors that go away while the HUD and the minimap still list them.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include "battle/hud.h"
 #include "battle/player.h"
 #include "platform/app.h"
+#include "platform/assets.h"
+#include "platform/gfx2d/font.h"
+#include "platform/image.h"
 #include "platform/os.h"
+#include "platform/strfmt.h"
+#include "shell/ui.h"
 
 using namespace plat;
 using namespace game;
@@ -179,6 +186,11 @@ TEST_F(HudScene, KeyboardMovesAndActs) {
     player->on_floor = true;
     key(key::Space, true);
     EXPECT_FLOAT_EQ(player->vel.y, 5.4f);
+    player->vel.y = 0;
+    player->alive = false;                      // a fallen body does not hop
+    key(key::Space, true);
+    EXPECT_FLOAT_EQ(player->vel.y, 0.0f);
+    player->alive = true;
     int pauses = 0;
     hud->pause_pressed.connect([&] { ++pauses; });
     key(key::Escape, true);
@@ -323,4 +335,146 @@ TEST_F(HudScene, FreedActorsLeaveNothingBehind) {
     hud->flash_damage(10);
     app->step();
     EXPECT_EQ(hud->left_text(), "3");
+}
+
+namespace {
+// The HUD alone at the design size, laid out once.
+struct HudLayout : ::testing::Test {
+    SceneTree tree;
+    HUD* hud = nullptr;
+    void SetUp() override {
+        Gui::get().design_size = vec2(1280, 720);
+        Gui::get().window_size = vec2(1280, 720);
+        hud = tree.root()->add<CanvasLayer>(5)->add<HUD>();
+        hud->set_zone_warning(true);   // shown in every frame the player is outside
+        Gui::get().layout_all(tree.root());
+    }
+    Rect2 rect_of(const std::string& name) {
+        auto* c = hud->find<Control>(name);
+        return c ? c->global_rect() : Rect2{vec2(-1), vec2(-1)};
+    }
+};
+}
+
+TEST_F(HudLayout, PlacesAsDesigned) {
+    struct Row { const char* name; vec2 pos, size; };
+    const Row rows[] = {
+        {"Minimap", {24, 90}, {168, 168}},
+        {"Pause", {1196, 24}, {64, 64}},
+        {"Feed", {420, 100}, {440, 160}},
+        {"Fire", {1084, 524}, {140, 140}},
+        {"Jump", {950, 570}, {96, 96}},
+        {"Roll", {732, 570}, {96, 96}},
+        {"Crouch", {1104, 390}, {96, 96}},
+        {"Reload", {950, 430}, {84, 84}},
+        {"Swap", {850, 524}, {88, 88}},
+        {"Emotes", {850, 420}, {84, 84}},
+        {"Camera", {1170, 280}, {78, 78}},
+        {"DamageFlash", {0, 0}, {1280, 720}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Rect2 got = rect_of(r.name);
+        EXPECT_EQ(got.position, r.pos);
+        EXPECT_EQ(got.size, r.size);
+    }
+    EXPECT_EQ(hud->knob_rect().position, vec2(103, -187));
+    ASSERT_EQ(hud->action_buttons.size(), 8u);
+    EXPECT_EQ(hud->left_text(), "8");
+    EXPECT_EQ(hud->weapon_text(), "AR-VANTO");
+    EXPECT_EQ(hud->ammo_text(), "30 / 30");
+    EXPECT_EQ(rect_of("ZoneWarning").center(), vec2(640, 237));
+    EXPECT_EQ(rect_of("JoyBase").position, vec2(40, 470));
+}
+
+namespace {
+// Where a control really puts pixels: a text's letters, an image's opaque part (label
+// images and glyphs carry clear margins), anything else its whole box.
+Rect2 ink_of(Control* c) {
+    Rect2 r = c->global_rect();
+    if (auto* l = dynamic_cast<Label*>(c); l && l->font && !l->text.empty()) {
+        const Font& f = *l->font;
+        vec2 m = f.measure(l->text);
+        vec2 o = r.position;
+        if (l->align == HAlign::Center) o.x += (r.size.x - m.x) * 0.5f;
+        else if (l->align == HAlign::Right) o.x += r.size.x - m.x;
+        if (l->valign_center) o.y += (r.size.y - m.y) * 0.5f;
+        const float base = o.y + f.ascent();
+        vec2 lo(1e9f), hi(-1e9f);
+        for (const ShapedGlyph& g : f.shape(l->text).lines.front().glyphs) {
+            const GlyphSlot& s = f.glyph(g.glyph);
+            if (s.w <= 0 || s.h <= 0) continue;
+            vec2 p0(o.x + g.x + float(s.left), base + g.y - float(s.top));
+            lo = glm::min(lo, p0);
+            hi = glm::max(hi, p0 + vec2(float(s.w), float(s.h)));
+        }
+        return hi.x > lo.x ? Rect2{lo, hi - lo} : Rect2{};
+    }
+    if (auto* t = dynamic_cast<TextureRect*>(c); t && t->texture) {
+        ImageRef img = Image::load_file(game_path(t->texture->path()));
+        if (!img) return r;
+        int x0 = img->width(), y0 = img->height(), x1 = -1, y1 = -1;
+        for (int y = 0; y < img->height(); ++y)
+            for (int x = 0; x < img->width(); ++x)
+                if (img->get_pixel(x, y).a > 0.1f) {
+                    x0 = std::min(x0, x); y0 = std::min(y0, y);
+                    x1 = std::max(x1, x); y1 = std::max(y1, y);
+                }
+        if (x1 < 0) return Rect2{};
+        // drawn with its aspect kept, centred in the box
+        const float k = std::min(r.size.x / float(img->width()), r.size.y / float(img->height()));
+        const vec2 at = r.position + (r.size - vec2(img->width(), img->height()) * k) * 0.5f;
+        return Rect2{at + vec2(x0, y0) * k, vec2(x1 + 1 - x0, y1 + 1 - y0) * k};
+    }
+    return r;
+}
+}
+
+// Everything that is always on screen stays inside the canvas and clear of everything else
+// (the full-screen flash, the feed's empty box, and the knob in its base aside).
+TEST_F(HudLayout, NothingOverlapsOrLeavesTheScreen) {
+    struct Box { std::string name; Rect2 ink; Control* c; };
+    std::vector<Box> boxes;
+    std::function<void(Object*)> collect = [&](Object* o) {
+        for (Object* k : o->children()) {
+            auto* c = dynamic_cast<Control*>(k);
+            if (!c || !c->visible || c->name() == "DamageFlash" || c->name() == "Feed" || c->name() == "JoyKnob")
+                continue;
+            Rect2 ink = ink_of(c);
+            if (ink.size.x > 0 && ink.size.y > 0) {   // not a missing image
+                std::string name = c->name().empty() ? std::string(c->class_name()) : c->name();
+                boxes.push_back({name + "#" + std::to_string(c->index_in_parent()), ink, c});
+            }
+            collect(c);
+        }
+    };
+    collect(hud);
+    ASSERT_GT(boxes.size(), 25u);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Rect2& a = boxes[i].ink;
+        SCOPED_TRACE(boxes[i].name);
+        EXPECT_GE(a.position.x, 0);
+        EXPECT_GE(a.position.y, 0);
+        EXPECT_LE(a.end().x, 1280);
+        EXPECT_LE(a.end().y, 720);
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            if (boxes[i].c->is_ancestor_of(boxes[j].c)) continue;   // what a panel or button holds
+            const Rect2 ov = a.intersection(boxes[j].ink);
+            // edges may touch by their anti-aliased pixel (the heart's tip above the bolt)
+            EXPECT_TRUE(ov.size.x <= 1 || ov.size.y <= 1)
+                << boxes[i].name << " " << str(a) << " overlaps " << boxes[j].name << " " << str(boxes[j].ink);
+        }
+    }
+}
+
+TEST_F(HudLayout, HintLineIsInTheDisplayFont) {
+    Label* hint = nullptr;
+    for (Object* o : hud->children())
+        if (auto* l = dynamic_cast<Label*>(o); l && l->text.rfind("WASD", 0) == 0) hint = l;
+    ASSERT_NE(hint, nullptr);
+    ASSERT_NE(hint->font, nullptr);
+    // The default font has Arabic letters only; the hint is Latin.
+    if (file_exists(game_path(Ui::FONT_ANTON))) {
+        EXPECT_EQ(hint->font->path(), game_path(Ui::FONT_ANTON));
+    }
 }
