@@ -7,6 +7,7 @@
 #include <functional>
 #include "battle/hud.h"
 #include "battle/player.h"
+#include "headless_app.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/gfx2d/font.h"
@@ -27,15 +28,9 @@ struct HudScene : ::testing::Test {
     HUD* hud = nullptr;
     std::unique_ptr<Player> player;
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         set_cmdline_args({});
-        app = std::make_unique<App>();
-        AppConfig cfg;
-        cfg.width = int(1280 * K);
-        cfg.height = int(720 * K);
-        cfg.audio = false;
-        if (!app->init(cfg)) GTEST_SKIP() << "no GL context";
+        app = headless_app(int(1280 * K), int(720 * K));
+        if (!app) GTEST_SKIP() << "no GL context";
         if (app->window_size() != vec2(1920, 1080)) GTEST_SKIP() << "window not made at the asked size";
         auto* layer = app->tree().root()->add<CanvasLayer>(5, "HUDLayer");
         hud = layer->add<HUD>();

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <vector>
+#include "headless_app.h"
 #include "platform/app.h"
 
 using namespace plat;
@@ -24,11 +25,8 @@ struct InputPath : ::testing::Test {
     std::unique_ptr<App> app;
     Recorder* rec = nullptr;
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        app = std::make_unique<App>();
-        AppConfig cfg;
-        cfg.audio = false;
-        if (!app->init(cfg)) GTEST_SKIP() << "no GL context";
+        app = headless_app();
+        if (!app) GTEST_SKIP() << "no GL context";
         rec = app->tree().root()->add<Recorder>();
         app->step();
     }
