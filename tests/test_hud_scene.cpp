@@ -216,6 +216,34 @@ TEST_F(HudScene, MouseFiresOnlyWhenCapturedAndReal) {
     EXPECT_FALSE(app->mouse_captured());
 }
 
+TEST_F(HudScene, MouseMotionTurnsOnlyARealCapturedMouseWithNoFingerDown) {
+    struct Row { const char* name; bool captured; int device; bool finger; bool turns; };
+    const Row rows[] = {
+        {"captured real mouse", true, 0, false, true},
+        {"pointer free", false, 0, false, false},
+        {"made from a touch", true, -1, false, false},
+        {"a finger is down", true, 0, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        app->set_mouse_captured(r.captured);
+        if (r.finger) touch(6, vec2(700, 150), true);
+        Player twin;
+        twin.yaw = player->yaw;
+        twin.pitch = player->pitch;
+        if (r.turns) twin.set_look(0.22f * 40, 0.22f * 10);
+        InputEvent ev;
+        ev.type = InputType::MouseMotion;
+        ev.relative = vec2(40, 10);
+        ev.device = r.device;
+        app->tree().push_input(ev);
+        app->step();
+        EXPECT_FLOAT_EQ(player->yaw, twin.yaw);
+        EXPECT_FLOAT_EQ(player->pitch, twin.pitch);
+        if (r.finger) touch(6, vec2(700, 150), false);
+    }
+}
+
 TEST_F(HudScene, InputDebugLines) {
     set_cmdline_args({"--inputdebug"});
     testing::internal::CaptureStdout();
