@@ -37,7 +37,14 @@ mat3 tilt_to(const vec3& up) {
 
 } // namespace
 
-Bot::Bot() : Node3D("Bot") {}
+Bot::Bot() : CharacterBody3D("Bot") {
+    shape = Shape::Capsule;
+    radius = BODY_RADIUS;
+    height = BODY_HEIGHT;
+    center_height = BODY_CENTRE_Y;
+    floor_snap_length = 0.0f;   // each move asks for its own
+    set_physics_process(true);
+}
 Bot::~Bot() = default;
 
 void Bot::setup(const HeroRow& h, Player* p) {
@@ -51,17 +58,6 @@ bool Bot::_island() const {
 }
 
 // ---------------------------------------------------------------- set-up
-
-void Bot::_enter_tree() {
-    // Made again after a move between parents, which takes the bot out of the physics world.
-    if (!body_.valid()) {
-        body_.create(ActorBody::Shape::Capsule, BODY_RADIUS, BODY_HEIGHT, BODY_CENTRE_Y, this);
-        if (!alive) body_.set_layer_mask(0, 0);
-        placed_ = vec3(std::nanf(""));
-    }
-}
-
-void Bot::_exit_tree() { body_.destroy(); }
 
 void Bot::_ready() {
     if (set_up_) return;
@@ -144,9 +140,8 @@ void Bot::place(const vec3& p) {
 }
 
 void Bot::_arrive(vec3 p) {
-    if (_island()) p.y = raised_onto_ground(p.y, FOOT_Y, Art::ground_h(p.x, p.z));
+    if (_island()) p.y = raised_onto_ground(p.y, FOOT_Y, Art::ground_h(G()->terrain_grid, p.x, p.z));
     if (p != global_position()) set_global_position(p);
-    body_.place(p);
     placed_ = p;
 }
 
@@ -174,13 +169,14 @@ void Bot::_physics_process(double delta) {
     const bool held = on_floor && vel.y <= 0.0f;
     vel.y = fall_velocity(vel.y, on_floor, dt);
 
-    SlideOptions opt;
-    opt.snap = held ? FLOOR_SNAP : 0.0f;
-    const SlideResult r = body_.slide(_origin(), vel, dt, opt);
-    vel = r.velocity;
-    on_floor = r.on_floor;
-    set_global_position(r.origin);
-    placed_ = r.origin;
+    velocity = vel;
+    floor_snap_length = held ? FLOOR_SNAP : 0.0f;
+    if (body_id() != kInvalidBody) {
+        move_and_slide(dt);
+        vel = velocity;
+        on_floor = is_on_floor();
+    }
+    placed_ = global_position();
 
     _shadow_update();
     _pose_figure(flat_speed(vel));
@@ -256,7 +252,8 @@ void Bot::_die(Ref<Object> from) {
     }
     // A fallen bot lies still; a flash lit by its last shot would otherwise never fade.
     if (muzzle_light) muzzle_light->light.energy = 0.0f;
-    body_.set_layer_mask(0, 0);
+    set_collision_layer(0);
+    set_collision_mask(0);
     remove_from_group("bots");
     target = nullptr;
     died.emit(this, from);
@@ -270,7 +267,7 @@ void Bot::_shadow_update() {
     ShadowLie lie;
     if (_island()) {
         const vec3 o = _origin();
-        lie = shadow_lie(o.x, o.y, o.z, [](float x, float z) { return Art::ground_h(x, z); });
+        lie = shadow_lie(o.x, o.y, o.z, [](float x, float z) { return Art::ground_h(G()->terrain_grid, x, z); });
     }
     mat4 m(tilt_to(lie.up));
     m[3] = vec4(0, lie.height, 0, 1);

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 #include "battle/actor.h"
-#include "battle/actor_body.h"
 #include "battle/bot_brain.h"
 #include "platform/math.h"
 #include "platform/node3d.h"
+#include "platform/physics_nodes.h"
 #include "platform/signal.h"
 #include "shell/heroes.h"
 
@@ -27,15 +27,16 @@ class Player;
 class Character;
 class AnimRig;
 
-class Bot : public plat::Node3D, public Hittable, public BotMind {
+// The Bot is its own collision body: an upright capsule that rays see as the Bot.
+class Bot : public plat::CharacterBody3D, public Hittable, public BotMind {
 public:
     Bot();
     ~Bot() override;
     const char* class_name() const override { return "Bot"; }
 
     // ---- constants ----
-    // The capsule stands along +y with its full height (ends included), its foot where the
-    // figure's soles are, so a bot stands on the ground as the player does.
+    // The capsule (the platform's convention: full height, centre above the origin) has its
+    // foot where the figure's soles are, so a bot stands on the ground as the player does.
     static constexpr float BODY_RADIUS = 0.34f, BODY_HEIGHT = 1.7f;
     static constexpr float FOOT_Y = 0.1475f;                        // soles above the origin
     static constexpr float BODY_CENTRE_Y = FOOT_Y + BODY_HEIGHT * 0.5f;
@@ -63,7 +64,7 @@ public:
     // ---- state (the mind's fields come from BotMind) ----
     float hp = 100.0f;
     bool alive = true;
-    plat::vec3 vel{0.0f};
+    plat::vec3 vel{0.0f};                  // kept here; the body's own velocity is per move
     bool on_floor = false;
     float speed = BotRules::SPEED;
     float skill = 1.0f;
@@ -81,9 +82,7 @@ public:
     void take_damage(float amount, plat::Ref<plat::Object> from) override;
 
     void _physics_process(double delta) override;
-    void _enter_tree() override;
     void _ready() override;
-    void _exit_tree() override;
 
     // ---- pieces of the step ----
     // The opponent fought in this step, none when nobody is in sight.
@@ -92,8 +91,6 @@ public:
     void _shoot(plat::Node3D* tgt, float dist);
     void _die(plat::Ref<plat::Object> from);
     void _shadow_update();
-
-    const ActorBody& body() const { return body_; }
 
 private:
     void _build_figure();
@@ -104,7 +101,6 @@ private:
     bool _island() const;
     plat::vec3 _origin() const { return global_position(); }
 
-    ActorBody body_;
     plat::vec3 placed_{std::nanf("")};     // where the bot last left itself; anything else is a move from outside
     bool set_up_ = false;
     float roll_ = 0.0f;                    // figure roll, degrees

@@ -113,7 +113,7 @@ TEST_F(BotScene, SetUpBuildsTheVisibleBodyAndJoinsTheGroup) {
     EXPECT_NEAR(b->muzzle_light->light.range, 7.0f, 1e-6f);
     EXPECT_FLOAT_EQ(b->muzzle_light->light.energy, 0.0f);
     // The capsule stands the figure's soles on the floor: its foot 0.1475 m above the origin.
-    EXPECT_NEAR(b->body().centre_y() - b->body().height() / 2, 0.1475f, 1e-6f);
+    EXPECT_NEAR(b->bottom_offset(), 0.1475f, 1e-6f);
 }
 
 TEST_F(BotScene, StandsOnTheFloorLikeThePlayer) {
@@ -239,18 +239,19 @@ TEST_F(BotScene, FreedPlayerAndMatchAreNeverTouched) {
 
 TEST_F(BotScene, AStartBelowTheIslandGroundIsRaisedOntoIt) {
     g->selected_map = 2;
+    auto ground = [&](float x, float z) { return Art::ground_h(g->terrain_grid, x, z); };
     // The top of the highest hill, where the ground lies well above 0.25 m.
     float x = 0, z = 0;
     for (const Art::IslandHill& h : Art::ISL_HILLS)
-        if (Art::ground_h(h.x, h.z) > Art::ground_h(x, z)) { x = h.x; z = h.z; }
-    const float gh = Art::ground_h(x, z);
+        if (ground(h.x, h.z) > ground(x, z)) { x = h.x; z = h.z; }
+    const float gh = ground(x, z);
     ASSERT_GT(gh, 0.25f + Bot::FOOT_Y + 0.5f);
     // The ground as the island's collision does it, around the point.
     auto body = std::make_unique<plat::StaticBody3D>("TerrainBody");
     body->set_position(vec3(x, 0, z));
     body->height.width = body->height.depth = 21;
     for (int j = 0; j < 21; ++j)
-        for (int i = 0; i < 21; ++i) body->height.heights.push_back(Art::ground_h(x + float(i - 10), z + float(j - 10)));
+        for (int i = 0; i < 21; ++i) body->height.heights.push_back(ground(x + float(i - 10), z + float(j - 10)));
     match->add_child(std::move(body));
 
     Bot* b = bot(vec3(x, 0.25f, z));
@@ -258,14 +259,14 @@ TEST_F(BotScene, AStartBelowTheIslandGroundIsRaisedOntoIt) {
     steps(90);
     EXPECT_TRUE(b->on_floor);
     const vec3 o = b->global_position();
-    EXPECT_NEAR(o.y, Art::ground_h(o.x, o.z) - Bot::FOOT_Y, 0.08f);
+    EXPECT_NEAR(o.y, ground(o.x, o.z) - Bot::FOOT_Y, 0.08f);
     // The blob shadow lies 5 mm above the ground under the bot.
-    EXPECT_NEAR(b->shadow->global_position().y, Art::ground_h(o.x, o.z) + 0.005f, 0.01f);
+    EXPECT_NEAR(b->shadow->global_position().y, ground(o.x, o.z) + 0.005f, 0.01f);
 
     // Moved below the ground from outside (set straight on the node): raised at its next step.
     b->set_global_position(vec3(x + 2, 0.25f, z + 1));
     steps(1);
-    EXPECT_GE(b->global_position().y, Art::ground_h(x + 2, z + 1) - Bot::FOOT_Y - 0.05f);
+    EXPECT_GE(b->global_position().y, ground(x + 2, z + 1) - Bot::FOOT_Y - 0.05f);
 
     // Off the island the start height is kept.
     g->selected_map = 0;
