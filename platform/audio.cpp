@@ -77,6 +77,12 @@ int play(const SoundRef& s, float db) {
     return Mix_PlayChannel(ch, s->chunk, 0) == ch ? ch : -1;
 }
 
+bool play_on(int player, const SoundRef& s, float db) {
+    if (!g_ok || !s || !s->chunk || player < 0 || player >= kChannels) return false;
+    Mix_Volume(player, vol(db));
+    return Mix_PlayChannel(player, s->chunk, 0) == player;
+}
+
 void play_music(const SoundRef& s, float db) {
     if (!g_ok || !s || !s->chunk) return;
     g_music = s;

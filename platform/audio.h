@@ -19,6 +19,9 @@ SoundRef load(const std::string& rel_path);   // cached per path; nullptr when m
 // Plays on the next of the eight one-shot channels, cutting what that one still played;
 // returns the channel, or -1 when nothing played (no device, no sound).
 int play(const SoundRef& s, float db = 0.0f);
+// Plays on one-shot channel `player` (0..7), cutting what it still played; false when
+// nothing played.
+bool play_on(int player, const SoundRef& s, float db = 0.0f);
 void play_music(const SoundRef& s, float db = 0.0f); // loops the whole sound, replacing the last
 void stop_music();
 bool music_playing();
