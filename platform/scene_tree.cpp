@@ -281,7 +281,7 @@ void SceneTree::frame(double real_dt, bool fixed, bool draw) {
 
     stats.objects = object_count_;
     ++fps_frames_;
-    double now = now_ms();
+    double now = clock_ms();
     if (now - fps_t0_ >= 1000.0) {
         stats.fps = fps_frames_ * 1000.0 / (now - fps_t0_);
         // Heap in use, read once a second (walking the arenas is not free).

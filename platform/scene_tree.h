@@ -50,7 +50,8 @@ public:
     // The run's clock in milliseconds: the wall clock, or with a fixed clock the fixed frames
     // run so far (the frame loop of a headless run sets it). Waits of the diagnostic runs
     // count this clock; the time scale does not touch it.
-    void set_fixed_clock(bool on) { fixed_clock_ = on; }
+    // The frame rate of `stats` is counted on this clock too, so a fixed-clock run reads 60.
+    void set_fixed_clock(bool on) { fixed_clock_ = on; fps_t0_ = clock_ms(); fps_frames_ = 0; }
     bool fixed_clock() const { return fixed_clock_; }
     double clock_ms() const { return fixed_clock_ ? double(fixed_frames_) * 1000.0 / PHYSICS_HZ : now_ms(); }
 
