@@ -1,4 +1,5 @@
 #include "battle/minimap.h"
+#include "battle/bot.h"
 #include "battle/player.h"
 #include "platform/gfx2d/canvas.h"
 #include "shell/game.h"
@@ -12,7 +13,11 @@ Minimap::Minimap() : Control("Minimap") {
     clip_contents = true;
 }
 
-static bool bot_alive(Node3D* b) { return b->is_in_group("bots"); }
+// Anything else handed in as a bot counts while it is in the group.
+static bool bot_alive(Node3D* b) {
+    if (auto* bot = dynamic_cast<Bot*>(b)) return bot->alive;
+    return b->is_in_group("bots");
+}
 
 MinimapInput Minimap::_frame_input() const {
     MinimapInput in;
