@@ -272,7 +272,10 @@ MapRecord build_island(int seed_val, float layers) {
         };
         for (const Part& p : parts) vbox(st, glm::vec3(lx, ly + p.cy, lz), p.size, p.col);
         rec.rects.push_back({plat::Rect2{{lx - 3.5f, lz - 3.5f}, {7, 7}}, ly + 17.0f});
-        prop_body(root, glm::vec3(lx, ly + 9.0f, lz), glm::vec3(7, 16, 7));
+        // The tower's body reaches down into the ground: the terrain falls away from the cape,
+        // and a body starting 1 m up (where the tower stands on its base) leaves a gap under
+        // its edges that a player walks through.
+        prop_body(root, glm::vec3(lx, ly + 8.0f, lz), glm::vec3(7, 18, 7));
     }
 
     {
