@@ -122,6 +122,7 @@ public:
     Ref(T* o) : life_(o ? o->life() : nullptr) {}   // NOLINT: implicit on purpose
     T* get() const { return (life_ && life_->ptr) ? static_cast<T*>(life_->ptr) : nullptr; }
     T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }   // only after a test that it still exists
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     void reset() { life_.reset(); }
