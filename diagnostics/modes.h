@@ -16,6 +16,23 @@ Task select(RunContext& ctx);
 // Match demonstrations, and every name without a row (harness.cpp).
 Task match_demo(RunContext& ctx);
 
+// Gameplay on the real island match (gameplay_modes.cpp).
+Task gameplay(RunContext& ctx);
+Task fireproof(RunContext& ctx);
+Task wallcheck(RunContext& ctx);
+Task matchvideo(RunContext& ctx);
+Task matchprobe(RunContext& ctx);
+Task jumptest(RunContext& ctx);
+Task rolltest(RunContext& ctx);
+Task speedcheck(RunContext& ctx);
+Task slide(RunContext& ctx);
+
+// Match scenarios on the city (scenario_modes.cpp).
+Task soak(RunContext& ctx);
+Task yfloor(RunContext& ctx);
+Task landing(RunContext& ctx);
+Task combat(RunContext& ctx);
+
 // Hero art (hero_art_modes.cpp).
 Task heroparts(RunContext& ctx);
 Task herolineup(RunContext& ctx);

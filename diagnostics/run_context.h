@@ -26,6 +26,8 @@ public:
     // The one screen change: the old screen goes at the end of the frame, the new one is made
     // current and added under the root, below the fade.
     virtual void show_screen(std::unique_ptr<plat::Object> screen) = 0;
+    // The current screen goes at the end of the frame and none is current.
+    virtual void clear_screen() = 0;
     virtual void goto_lobby(bool auto_map) = 0;
 
 protected:

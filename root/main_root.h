@@ -45,6 +45,7 @@ public:
     plat::Object* current_screen() const override { return current.get(); }
     // Every change of the current screen comes through here, so the fade stays on top.
     void show_screen(std::unique_ptr<plat::Object> screen) override;
+    void clear_screen() override { _clear(); }
     // The waits, captures, touches and the button search of the root's own runs.
     RunContext& run() { return run_; }
 

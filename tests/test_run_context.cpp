@@ -32,6 +32,10 @@ struct BareRoot : Object, game::RootAccess {
         screen = Ref<Object>(s.get());
         add_child(std::move(s));
     }
+    void clear_screen() override {
+        if (Object* old = screen.get()) old->queue_free();
+        screen.reset();
+    }
     void goto_lobby(bool) override {}
 };
 
