@@ -15,7 +15,7 @@ add_shot_test(splash splash "count:1:^SHOT_SAVED " "expect:^SHOT_SAVED splash 12
 add_shot_test(lobby lobby "expect:^SHOT_SAVED lobby 1280x720$" png:lobby)
 add_shot_test(map map "expect:^SHOT_SAVED map 1280x720$" png:map)
 add_shot_test(select select "expect:^SHOT_SAVED select 1280x720$" png:select)
-add_shot_test(fallthrough no_such_mode_xyz "count:1:^SHOT_SAVED " "expect:^SHOT_SAVED no_such_mode_xyz 1280x720$" png:no_such_mode_xyz)
+add_shot_test(fallthrough no_such_mode_xyz "count:1:^SHOT_SAVED " "expect:^QUALITY fps=60\\.0 " "expect:^SHOT_SAVED no_such_mode_xyz 1280x720$" png:no_such_mode_xyz)
 add_shot_test(economy economy
   "expect:^ECON shop coins 2000 -> 1100 owned=true$"
   "expect:^ECON shop double-purchase coins=1100 "
@@ -105,3 +105,66 @@ set_tests_properties(e2e_steady_under_load PROPERTIES TIMEOUT 900)
 
 # A mode of the table that is not built yet says so and saves nothing.
 add_shot_test(not_built shop "count:1:^SHOT_MODE_NOT_BUILT mode=shop$" "absent:^SHOT_SAVED")
+
+# The real match: the demo set-ups, the gameplay modes and the match scenarios.
+function(add_match_test name mode)
+  add_test(NAME e2e_${name}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/match_profile.sh $<TARGET_FILE:game> ${mode} ${ARGN})
+  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300)
+endfunction()
+# A won and a lost match, their lines and what they saved (from the built-in defaults).
+add_match_test(match_victory victory
+  "expect:^QUALITY fps=60\\.0 atlas=2048 splits=4$" "expect:^SHOT_SAVED victory 1280x720$"
+  "profile:\"coins\":1685," "profile:\"matches\":1," "profile:\"wins\":1," "profile:\"kills_total\":7,"
+  "profile:\"best_kills\":7," "profile:\"mission_progress\":\\[9,2,1,7,1\\]" "profile:\"xp\":")
+add_match_test(match_defeat defeat
+  "expect:^SHOT_SAVED defeat 1280x720$"
+  "profile:\"coins\":1290," "profile:\"matches\":1," "profile:\"wins\":0," "profile:\"kills_total\":0,"
+  "profile:\"mission_progress\":\\[2,2,0,0,1\\]")
+add_shot_test(match_city city "expect:^SHOT_SAVED city 1280x720$" png:city)
+add_shot_test(match_knife knife "expect:^SHOT_SAVED knife 1280x720$" png:knife)
+add_shot_test(match_emote emote "count:2:^SHOT_SAVED " "expect:^SHOT_SAVED emote_b 1280x720$" png:emote png:emote_b)
+add_shot_test(match_mapprev mapprev "expect:^SHOT_SAVED mapprev 1280x720$" png:mapprev)
+add_shot_test(fireproof fireproof
+  "expect:^FIREPROOF before yaw=" "count:3:^FIREPROOF hold i=(14|29|44) "
+  "expect:^FIREPROOF RESULT aim_moved=false shots_fired=[1-9][0-9]* hits=[0-9]+ bot_damage="
+  "expect:^FIREPROOF RESULT2 shots=[1-9]" "absent:FIREPROOF FAIL" "absent:^SHOT_SAVED")
+add_shot_test(wallcheck wallcheck
+  "expect:^WALLCHECK RESULT inside_wall=false clearance=0\\.3[0-9]+$"
+  "expect:^GROUNDCHECK frames_below_ground=0 " "expect:^GROUNDCHECK lowest_y=.* on_floor=true$" "absent:^SHOT_SAVED")
+add_shot_test(speedcheck speedcheck
+  "expect:^SPEED mode=walk steps=180 seconds=3\\.0 distance=[0-9.]+ mps=1\\.[0-9]+$"
+  "expect:^SPEED mode=sprint steps=180 seconds=3\\.0 distance=[0-9.]+ mps=[4-6]\\.[0-9]+$" "absent:^SHOT_SAVED")
+add_shot_test(jumptest jumptest "expect:^JUMP start_y=.* height=0\\.[5-9][0-9]* airborne_steps=[1-9][0-9] .* on_floor=true$"
+  "count:3:^SHOT_SAVED jump_(apex|fall|land) 1280x720$" png:jump_apex)
+add_shot_test(rolltest rolltest "expect:^ROLL steps=[1-9][0-9]* travel=[1-9]" "count:5:^SHOT_SAVED roll_[a-e] 1280x720$" png:roll_c)
+add_shot_test(slide slide "count:6:^SLIDE [0-5] speed=" "expect:^SLIDE_END moved_total=[0-9.]+ horiz_total=0\\.0[0-9]*$")
+add_shot_test(gameplay gameplay "count:17:^SHOT_SAVED gpf_[0-9]{2} " "count:3:^SHOT_SAVED gps_(04|10|16) "
+  "count:88:^SHOT_SAVED gp_[0-9]{3} " "count:3:^GPCAP k=(4|10|16) blend=1\\.0 " "expect:^GPFRAMES 88$" png:gps_10 png:gp_087)
+add_shot_test(matchvideo matchvideo "expect:^MVIDEO fire_pos=\\(.*\\) joystick=\\(140\\.0, 260\\.0\\)"
+  "expect:^MVIDEO END frames=[1-9][0-9]* " "absent:FRAME_FAILED")
+add_shot_test(matchprobe matchprobe "expect:^MPROBE start hp=[0-9.]+ alive_bots=7 zone=160\\.0 bots=7$"
+  "expect:^MPROBE t=0\\.5 " "expect:^MPROBE END over=")
+add_match_test(soak soak "expect:^SOAK landed y=" "count:8:^SOAK weapon idx=" "expect:^SOAK melee hits=[0-9]+ knife_visible=true$"
+  "expect:^SOAK result over=true overlay=1 " "expect:^SOAK match2 world_children=")
+add_shot_test(yfloor yfloor "count:10:^YF still y=" "count:10:^YF walk y=" "count:4:^YF stop y=" "expect:^YF still y=7[0-9].* drop=true")
+add_shot_test(landing landing "expect:^LAND landed y=" "expect:^LAND settle y=.* floor=true$" "expect:^LAND walk y=.* floor=true$"
+  png:landing png:landing2)
+add_shot_test(combat combat "expect:^CB gun target hp=" "expect:^CB gun done kills=1 left=6 ")
+
+# The root's own runs on the real lobby and match.
+add_shot_test(probecold --probecold "expect:^COLD reached_match=true " "expect:^COLD joystick_moved=[0-9.]+ joystick_works=true$"
+  "expect:^COLD jump_rise=[0-9.]+ button_works=true$" "expect:^COLD roll_travel=[0-9.]+ roll_works=true$" "expect:^COLD fire_button_found=true ammo_before=30 ammo_after=2[0-9]$"
+  "expect:^COLD bot_moved=[0-9.]+ world_alive=true$" "expect:^COLD DONE fails=0$" "absent:COLD FAIL" png:cold_match png:cold_midday)
+add_shot_test(cine --cine,--duration=3 "count:3:^CINE t=[0-2]\\.0 x=[0-9]+ height_frac=[0-9.]+ in_window=true$"
+  "expect:^CINE nohud=false duration=3\\.0 hud_visible=false$" "expect:^CINE DONE elapsed=3\\.0$" png:cine_wide)
+add_shot_test(cine_short --cine,--duration=1,--nohud "expect:^CINE nohud=true duration=1\\.0 " "absent:^SHOT_SAVED")
+
+# Whole matches drawn frame by frame take minutes on a software rasteriser.
+set_tests_properties(e2e_gameplay e2e_matchvideo e2e_matchprobe e2e_soak e2e_landing e2e_combat e2e_speedcheck
+  e2e_wallcheck e2e_yfloor e2e_probecold e2e_cine PROPERTIES TIMEOUT 900)
+
+# The same scripted matches print the same lines and draw the same pictures beside a busy loop.
+add_test(NAME e2e_match_steady_under_load
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/steady_under_load.sh $<TARGET_FILE:game> ${ZIVRA_GAME_DIR}/assets victory combat)
+set_tests_properties(e2e_match_steady_under_load PROPERTIES TIMEOUT 900)

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # One headless diagnostic run of the game, checked by its printed lines and captures.
-#   run_shot.sh GAME PNGCHECK SHOTS_DIR MODE [expect:REGEX | count:N:REGEX | png:NAME | absent:REGEX]...
+#   run_shot.sh GAME PNGCHECK SHOTS_DIR MODE [expect:REGEX | count:N:REGEX | png:NAME | absent:REGEX | rc:N]...
+# A MODE that starts with "--" is the whole command line instead, its options joined by commas
+# ("--cine,--duration=3").
 set -uo pipefail
 GAME="$1"; PNGCHECK="$2"; SHOTS="$3"; MODE="$4"; shift 4
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 OUT="$(mktemp)"
 trap 'rm -f "$OUT"' EXIT
 for a in "$@"; do [[ "$a" == png:* ]] && rm -f "$SHOTS/${a#png:}.png"; done
-timeout 300 "$GAME" "--shot=$MODE" >"$OUT" 2>&1
+if [[ "$MODE" == --* ]]; then IFS=, read -r -a ARGS <<<"$MODE"; else ARGS=("--shot=$MODE"); fi
+want_rc=0
+for a in "$@"; do [[ "$a" == rc:* ]] && want_rc="${a#rc:}"; done
+timeout 800 "$GAME" "${ARGS[@]}" >"$OUT" 2>&1
 rc=$?
 cat "$OUT"
 fail=0
-[[ $rc -eq 0 ]] || { echo "E2E FAIL exit code $rc"; fail=1; }
+[[ $rc -eq $want_rc ]] || { echo "E2E FAIL exit code $rc, want $want_rc"; fail=1; }
 for a in "$@"; do
   case "$a" in
     expect:*) grep -Eq -- "${a#expect:}" "$OUT" || { echo "E2E FAIL missing line /${a#expect:}/"; fail=1; } ;;
