@@ -89,6 +89,17 @@ Task island_demo(RunContext& ctx, Ref<Match>& out, double settle, const char* re
 
 vec3 start_point(float h) { return vec3(6.0f, ground(6.0f, 26.0f) + h, 26.0f); }
 
+// jumptest and rolltest: the island demo released after 3 s, the player stood still at the
+// common start point and left 0.6 s to settle. `p` stays empty (with a FAIL line) without one.
+Task standing_start(RunContext& ctx, Ref<Match>& m, Ref<Player>& p, const char* tag) {
+    co_await island_demo(ctx, m, 3.0, "");
+    p = m ? m->player.get() : nullptr;
+    if (!p) { print_line(std::string(tag) + " FAIL no player"); co_return; }
+    p->move_input = vec2(0.0f);
+    stand_at(*p, start_point(0.2f));
+    co_await ctx._wait(0.6);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- gameplay
@@ -397,12 +408,8 @@ Task matchvideo(RunContext& ctx) {
 
 Task jumptest(RunContext& ctx) {
     Ref<Match> m;
-    co_await island_demo(ctx, m, 3.0, "");
-    Ref<Player> p(m ? m->player.get() : nullptr);
-    if (!p) { print_line("JUMP FAIL no player"); co_return; }
-    p->move_input = vec2(0.0f);
-    stand_at(*p, start_point(0.2f));
-    co_await ctx._wait(0.6);
+    Ref<Player> p;
+    co_await standing_start(ctx, m, p, "JUMP");
     if (!p) co_return;
     const float y0 = p->global_position().y;
     float apex = y0;
@@ -425,14 +432,10 @@ Task jumptest(RunContext& ctx) {
 
 Task rolltest(RunContext& ctx) {
     Ref<Match> m;
-    co_await island_demo(ctx, m, 3.0, "");
-    Ref<Player> p(m ? m->player.get() : nullptr);
-    if (!p) { print_line("ROLL FAIL no player"); co_return; }
-    p->move_input = vec2(0.0f);
-    const vec3 start = start_point(0.2f);
-    stand_at(*p, start);
-    co_await ctx._wait(0.6);
+    Ref<Player> p;
+    co_await standing_start(ctx, m, p, "ROLL");
     if (!p) co_return;
+    const vec3 start = start_point(0.2f);
     p->do_roll();
     float min_clear = 1e9f;
     int steps = 0;

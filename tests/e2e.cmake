@@ -94,7 +94,7 @@ add_test(NAME e2e_capture_folder
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/capture_folder.sh $<TARGET_FILE:game> ${ZIVRA_GAME_DIR}/assets)
 set_tests_properties(e2e_capture_folder PROPERTIES TIMEOUT 300)
 add_test(NAME e2e_player_profile_untouched
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/player_profile_untouched.sh $<TARGET_FILE:game>)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/match_profile.sh $<TARGET_FILE:game> economy)
 set_tests_properties(e2e_player_profile_untouched PROPERTIES TIMEOUT 300)
 
 # A headless run keeps its own 60 Hz clock: beside a busy loop on every core the same modes

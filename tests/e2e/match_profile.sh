@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A scripted match that ends, run headless in a data folder of its own: its printed lines, and
-# what it saved, in the diagnostic profile and never in the player's.
+# A diagnostic run that saves (a scripted match that ends, the economy checks), headless in a
+# data folder of its own: its printed lines, and what it saved, in the diagnostic profile and
+# never in the player's, with no temporary file left behind.
 #   match_profile.sh GAME MODE [expect:REGEX | profile:REGEX]...
 set -uo pipefail
 GAME="$1"; MODE="$2"; shift 2
@@ -18,6 +19,7 @@ fail=0
 [[ "$(sha256sum "$T/zivra/profile.json")" == "$before" ]] || { echo "E2E FAIL player's profile changed"; fail=1; }
 SAVED="$T/zivra/diagnostics/profile.json"
 [[ -s "$SAVED" ]] || { echo "E2E FAIL no diagnostic profile"; fail=1; }
+ls "$T/zivra" "$T/zivra/diagnostics" 2>/dev/null | grep -q '\.tmp' && { echo "E2E FAIL temporary file left behind"; fail=1; }
 echo "PROFILE $(cat "$SAVED" 2>/dev/null)"
 for a in "$@"; do
   case "$a" in
