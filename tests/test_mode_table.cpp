@@ -69,14 +69,15 @@ TEST(ModeTable, BuiltModesHaveTheirFunction) {
                            "heroshot", "herofaces", "fieldchar", "heromeasure", "plates", "clipprobe", "clipbind",
                            "clipposer", "clipwalk", "bindcheck", "persistA", "persistB", "savecheck", "economy",
                            "city", "city2", "knife", "victory", "defeat", "mapprev", "animdemo", "probeattack",
-                           "probeslide"};
+                           "probeslide", "gameplay", "fireproof", "wallcheck", "matchvideo", "matchprobe", "jumptest",
+                           "rolltest", "speedcheck", "slide", "soak", "yfloor", "landing", "combat"};
     for (const char* n : built) {
         SCOPED_TRACE(n);
         const game::ShotMode* row = find_shot_mode(n);
         ASSERT_NE(row, nullptr);
         EXPECT_NE(row->run, nullptr);
     }
-    for (const char* n : {"shop", "perf", "chestt", "gameplay", "soak"}) {
+    for (const char* n : {"shop", "perf", "chestt", "aimcheck", "ground"}) {
         SCOPED_TRACE(n);
         const game::ShotMode* row = find_shot_mode(n);
         ASSERT_NE(row, nullptr);
