@@ -1,4 +1,5 @@
 #include "diagnostics/match_kit.h"
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include "platform/app.h"
@@ -68,10 +69,25 @@ bool sees(const Player& p, const Bot& b) {
 void aim_at(Player& p, const Bot& b) {
     const vec3 tgt = b.global_position() + vec3(0, TARGET_Y, 0);
     const vec3 me = p.global_position();
-    const float yaw = rad2deg(std::atan2(-(tgt.x - me.x), -(tgt.z - me.z)));
+    float yaw = rad2deg(std::atan2(-(tgt.x - me.x), -(tgt.z - me.z)));
     const vec3 cam = p.cam ? p.cam->global_position() : me + vec3(0, 1.5f, 0);
-    const float h = std::hypot(tgt.x - cam.x, tgt.z - cam.z);
-    const float pitch = rad2deg(std::atan2(tgt.y - cam.y, std::max(0.2f, h)));
+    float pitch = rad2deg(std::atan2(tgt.y - cam.y, std::max(0.2f, std::hypot(tgt.x - cam.x, tgt.z - cam.z))));
+    // The view ray, not the line from the player's origin, has to pass through the target: the
+    // third-person camera stands 1.5 m right of the pivot, so turning the pivot straight at a bot
+    // 6 m away sends every shot past it. The camera looks along the pivot's axis from its offset,
+    // so a few rounds of "point the pivot the way the camera sees the target" settle it.
+    if (p.pivot && p.cam) {
+        const vec3 pivot = p.pivot->global_position();
+        const vec3 off = p.cam->position();
+        for (int i = 0; i < 8; ++i) {
+            const vec3 from = pivot + basis_from_euler_deg(vec3(pitch, yaw, 0.0f)) * off;
+            const vec3 d = tgt - from;
+            const float flat = std::hypot(d.x, d.z);
+            if (flat < 0.2f) break;
+            yaw = rad2deg(std::atan2(-d.x, -d.z));
+            pitch = std::clamp(rad2deg(std::atan2(d.y, flat)), -70.0f, 62.0f);
+        }
+    }
     const float s = p.sensitivity != 0.0f ? p.sensitivity : 1.0f;
     p.set_look((p.yaw - yaw) / s, (p.pitch - pitch) / s);
 }

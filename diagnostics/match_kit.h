@@ -27,7 +27,8 @@ plat::vec2 touch_scale();
 // Clear when the first thing a ray from the player's camera to 1.2 m above the bot meets
 // is that bot.
 bool sees(const Player& p, const Bot& b);
-// Turns the player through set_look so that yaw and pitch point exactly at 1.2 m above the bot.
+// Turns the player through set_look so that the camera's view ray passes through 1.2 m above
+// the bot, in either camera mode.
 void aim_at(Player& p, const Bot& b);
 // The nearest live bot (between origins), or null; with `in_sight`, only bots it sees.
 Bot* nearest_bot(const Match& m, bool in_sight = false);
