@@ -64,11 +64,11 @@ const std::vector<ShotMode>& shot_modes() {
         {"heromeasure", HERO_ART, modes::heromeasure},
         {"plates", HERO_ART, modes::plates},
         // Armour fitting.
-        {"chestt", ARMOUR, NOT_BUILT},
-        {"vest8", ARMOUR, NOT_BUILT},
-        {"vestprobe", ARMOUR, NOT_BUILT},
-        {"posed", ARMOUR, NOT_BUILT},
-        {"garment", ARMOUR, NOT_BUILT},
+        {"chestt", ARMOUR, modes::chestt},
+        {"vest8", ARMOUR, modes::vest8},
+        {"vestprobe", ARMOUR, modes::vestprobe},
+        {"posed", ARMOUR, modes::posed},
+        {"garment", ARMOUR, modes::garment},
         // Avatar body line-up and role scenes.
         {"rbcheck", BODIES, NOT_BUILT},
         {"rolebodies", BODIES, NOT_BUILT},

@@ -43,6 +43,13 @@ Task fieldchar(RunContext& ctx);
 Task heromeasure(RunContext& ctx);
 Task plates(RunContext& ctx);
 
+// Armour fitting (armour_modes.cpp).
+Task chestt(RunContext& ctx);
+Task vest8(RunContext& ctx);
+Task vestprobe(RunContext& ctx);
+Task posed(RunContext& ctx);
+Task garment(RunContext& ctx);
+
 // Clip retargeting (clip_modes.cpp) and skin binding (binding_modes.cpp).
 Task clipprobe(RunContext& ctx);
 Task clipbind(RunContext& ctx);
