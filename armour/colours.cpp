@@ -12,15 +12,17 @@ namespace game {
 
 using glm::vec4;
 
+// Sampled by chest_colour from each generated hero body's own colour picture; a body whose
+// picture changes needs its row measured again (a unit test compares the two).
 const std::array<CarrierRow, 8> CarrierColours::TABLE = {{
-    {"Male_Adult_20", "vanto", {0.76f, 0.7f, 0.65f, 1.0f}},
-    {"Male_Adult_15", "saqr", {0.664f, 0.612f, 0.578f, 1.0f}},
-    {"Female_Adult_07", "shabah", {0.476f, 0.354f, 0.301f, 1.0f}},
-    {"Police_Male_04", "nimr", {0.338f, 0.28f, 0.25f, 1.0f}},
-    {"Female_Adult_03", "layla", {0.781f, 0.527f, 0.596f, 1.0f}},
-    {"Male_Adult_11", "barq", {0.388f, 0.336f, 0.285f, 1.0f}},
-    {"Fire_Male_04", "haris", {0.546f, 0.449f, 0.295f, 1.0f}},
-    {"Female_Adult_17", "malik", {0.545f, 0.671f, 0.538f, 1.0f}},
+    {"Male_Adult_20", "vanto", {0.254f, 0.222f, 0.172f, 1.0f}},
+    {"Male_Adult_15", "saqr", {0.284f, 0.280f, 0.199f, 1.0f}},
+    {"Female_Adult_07", "shabah", {0.152f, 0.138f, 0.204f, 1.0f}},
+    {"Police_Male_04", "nimr", {0.293f, 0.230f, 0.178f, 1.0f}},
+    {"Female_Adult_03", "layla", {0.163f, 0.322f, 0.335f, 1.0f}},
+    {"Male_Adult_11", "barq", {0.159f, 0.225f, 0.351f, 1.0f}},
+    {"Fire_Male_04", "haris", {0.178f, 0.204f, 0.199f, 1.0f}},
+    {"Female_Adult_17", "malik", {0.273f, 0.131f, 0.153f, 1.0f}},
 }};
 
 namespace Art {

@@ -1,5 +1,5 @@
-// Chest, armour and carrier colours: the eight bodies' table with what the two derivations
-// make of each row, their bounds, and the chest colour sampled from a colour picture.
+// Chest, armour and carrier colours: what the two derivations make of eight chests, the
+// table of the hero bodies' sampled chests, the bounds, and sampling a colour picture.
 #include <gtest/gtest.h>
 #include <cmath>
 #include "armour/colours.h"
@@ -19,36 +19,53 @@ void expect_rgb(const vec4& got, const vec3& want, float tol = 0.0006f) {
     EXPECT_NEAR(got.b, want.b, tol);
 }
 
-struct Row { const char* body; const char* hero; vec3 chest; float lum; vec3 carrier; vec3 armour; };
+// Eight chest colours with what the two derivations make of each (to 0.001).
+struct Row { const char* name; vec3 chest; float lum; vec3 carrier; vec3 armour; };
 const Row kRows[] = {
-    {"Male_Adult_20", "vanto", {0.76f, 0.7f, 0.65f}, 0.709f, {0.352f, 0.371f, 0.398f}, {0.027f, 0.025f, 0.023f}},
-    {"Male_Adult_15", "saqr", {0.664f, 0.612f, 0.578f}, 0.621f, {0.268f, 0.282f, 0.302f}, {0.027f, 0.025f, 0.023f}},
-    {"Female_Adult_07", "shabah", {0.476f, 0.354f, 0.301f}, 0.376f, {0.515f, 0.543f, 0.582f}, {0.032f, 0.024f, 0.020f}},
-    {"Police_Male_04", "nimr", {0.338f, 0.28f, 0.25f}, 0.290f, {0.515f, 0.543f, 0.582f}, {0.029f, 0.024f, 0.022f}},
-    {"Female_Adult_03", "layla", {0.781f, 0.527f, 0.596f}, 0.586f, {0.235f, 0.247f, 0.265f}, {0.033f, 0.022f, 0.025f}},
-    {"Male_Adult_11", "barq", {0.388f, 0.336f, 0.285f}, 0.343f, {0.515f, 0.543f, 0.582f}, {0.028f, 0.024f, 0.021f}},
-    {"Fire_Male_04", "haris", {0.546f, 0.449f, 0.295f}, 0.459f, {0.113f, 0.119f, 0.128f}, {0.030f, 0.024f, 0.016f}},
-    {"Female_Adult_17", "malik", {0.545f, 0.671f, 0.538f}, 0.635f, {0.281f, 0.296f, 0.317f}, {0.021f, 0.026f, 0.021f}},
+    {"vanto", {0.76f, 0.7f, 0.65f}, 0.709f, {0.352f, 0.371f, 0.398f}, {0.027f, 0.025f, 0.023f}},
+    {"saqr", {0.664f, 0.612f, 0.578f}, 0.621f, {0.268f, 0.282f, 0.302f}, {0.027f, 0.025f, 0.023f}},
+    {"shabah", {0.476f, 0.354f, 0.301f}, 0.376f, {0.515f, 0.543f, 0.582f}, {0.032f, 0.024f, 0.020f}},
+    {"nimr", {0.338f, 0.28f, 0.25f}, 0.290f, {0.515f, 0.543f, 0.582f}, {0.029f, 0.024f, 0.022f}},
+    {"layla", {0.781f, 0.527f, 0.596f}, 0.586f, {0.235f, 0.247f, 0.265f}, {0.033f, 0.022f, 0.025f}},
+    {"barq", {0.388f, 0.336f, 0.285f}, 0.343f, {0.515f, 0.543f, 0.582f}, {0.028f, 0.024f, 0.021f}},
+    {"haris", {0.546f, 0.449f, 0.295f}, 0.459f, {0.113f, 0.119f, 0.128f}, {0.030f, 0.024f, 0.016f}},
+    {"malik", {0.545f, 0.671f, 0.538f}, 0.635f, {0.281f, 0.296f, 0.317f}, {0.021f, 0.026f, 0.021f}},
 };
+
+vec4 rgba(const vec3& c) { return vec4(c, 1.0f); }
 
 } // namespace
 
-TEST(CarrierColours, TableRowsAndTheirDerivedColours) {
-    ASSERT_EQ(CarrierColours::TABLE.size(), std::size(kRows));
-    for (size_t i = 0; i < std::size(kRows); ++i) {
-        const Row& r = kRows[i];
-        SCOPED_TRACE(r.body);
-        EXPECT_STREQ(CarrierColours::TABLE[i].body, r.body);
-        EXPECT_STREQ(CarrierColours::TABLE[i].hero, r.hero);
-        const auto chest = Art::table_chest(r.body);
-        ASSERT_TRUE(chest.has_value());
-        expect_rgb(*chest, r.chest, 1e-6f);
-        EXPECT_NEAR(Art::_lum(*chest), r.lum, 0.0006f);
-        expect_rgb(Art::carrier_grey(*chest), r.carrier);
-        const vec4 a = Art::armour_tint(*chest);
+TEST(CarrierColours, DerivedColoursOfEightChests) {
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.name);
+        const vec4 chest = rgba(r.chest);
+        EXPECT_NEAR(Art::_lum(chest), r.lum, 0.0006f);
+        expect_rgb(Art::carrier_grey(chest), r.carrier);
+        const vec4 a = Art::armour_tint(chest);
         expect_rgb(a, r.armour);
         // No channel meets a bound: the chest's hue at luminance 0.025.
         EXPECT_NEAR(Art::_lum(a), 0.025f, 1e-5f);
+    }
+}
+
+// The table holds what chest_colour samples from each generated hero body, in hero order, and
+// every carrier made from it stands well apart from that chest.
+TEST(CarrierColours, TableHoldsEachHeroBodysSampledChest) {
+    const std::vector<HeroRow> heroes = make_hero_table();
+    ASSERT_EQ(CarrierColours::TABLE.size(), heroes.size());
+    for (size_t i = 0; i < heroes.size(); ++i) {
+        const CarrierRow& row = CarrierColours::TABLE[i];
+        SCOPED_TRACE(row.body);
+        EXPECT_EQ(heroes[i].rb, row.body);
+        EXPECT_EQ(heroes[i].id, row.hero);
+        LoadedBody b = load_body(row.body);
+        ASSERT_TRUE(b.parts.skeleton && b.parts.mesh) << "no body file";
+        vec4 sampled;
+        printed([&] { sampled = Art::chest_colour(b.parts.skeleton, b.parts.mesh); });
+        expect_rgb(row.chest, vec3(sampled), 0.01f);
+        EXPECT_GT(std::fabs(Art::_lum(Art::carrier_grey(row.chest)) - Art::_lum(row.chest)), 0.2f);
+        EXPECT_LT(Art::_lum(Art::armour_tint(row.chest)), Art::_lum(row.chest) - 0.1f);
     }
 }
 
@@ -71,15 +88,12 @@ TEST(CarrierColour, SeparationFromTheChestAndItsBounds) {
         SCOPED_TRACE(c.name);
         EXPECT_NEAR(Art::_lum(Art::carrier_grey(c.chest)), c.carrier_l, 0.0006f);
     }
-    // Female_Adult_07 and Male_Adult_11 meet the cap; Police_Male_04 is 0.25 apart; the rest 0.34.
-    const std::pair<const char*, float> seps[] = {{"Female_Adult_07", 0.164f}, {"Male_Adult_11", 0.197f},
-                                                  {"Police_Male_04", 0.250f}, {"Male_Adult_20", 0.34f},
-                                                  {"Male_Adult_15", 0.34f},   {"Female_Adult_03", 0.34f},
-                                                  {"Fire_Male_04", 0.34f},    {"Female_Adult_17", 0.34f}};
-    for (const auto& [body, sep] : seps) {
-        SCOPED_TRACE(body);
-        const vec4 chest = *Art::table_chest(body);
-        EXPECT_NEAR(std::fabs(Art::_lum(Art::carrier_grey(chest)) - Art::_lum(chest)), sep, 0.0006f);
+    // Two of the eight chests above meet the cap; one is 0.25 apart; the rest 0.34.
+    const float seps[] = {0.34f, 0.34f, 0.164f, 0.250f, 0.34f, 0.197f, 0.34f, 0.34f};
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        SCOPED_TRACE(kRows[i].name);
+        const vec4 chest = rgba(kRows[i].chest);
+        EXPECT_NEAR(std::fabs(Art::_lum(Art::carrier_grey(chest)) - Art::_lum(chest)), seps[i], 0.0006f);
     }
     expect_rgb(Art::carrier_grey(Art::FALLBACK_CHEST), {0.496f, 0.522f, 0.560f});
     const std::string out = printed([] { Art::carrier_colour({0.29f, 0.29f, 0.29f, 1}); });
