@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include "armour/body_frame.h"
 #include "armour/lines.h"
 #include "platform/skeleton.h"
@@ -93,6 +95,46 @@ int twin_bone(const Skeleton3D& skel, int bone) {
     return t >= 0 ? t : bone;
 }
 
+// A corner's place to a hundredth of a millimetre: two polygons cut from neighbouring
+// triangles meet at the same place, whichever way each cut its shared edge.
+using Corner = std::array<int64_t, 3>;
+Corner corner_of(const vec3& p) {
+    return {std::llround(double(p.x) * 1e5), std::llround(double(p.y) * 1e5), std::llround(double(p.z) * 1e5)};
+}
+struct EdgeHash {
+    size_t operator()(const std::pair<Corner, Corner>& e) const {
+        uint64_t h = 1469598103934665603ull;
+        for (const Corner* c : {&e.first, &e.second})
+            for (int64_t v : *c) h = (h ^ uint64_t(v)) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
+// The layer's outline: every polygon edge that no other polygon of the layer shares (by the
+// places of its two corners), as (lower, higher) vertex index in the order first met. Only
+// these get a rim strip; an edge between two polygons lies inside the layer, where a strip
+// would only be drawn over.
+std::vector<std::pair<uint32_t, uint32_t>> outline_edges(const std::vector<std::pair<uint32_t, uint32_t>>& polys,
+                                                         const std::vector<vec3>& pos) {
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    for (const auto& [first, count] : polys) {
+        for (uint32_t k = 0; k + 1 < count; ++k) edges.push_back({first + k, first + k + 1});
+        edges.push_back({first, first + count - 1});
+    }
+    auto key = [&](const std::pair<uint32_t, uint32_t>& e) {
+        Corner a = corner_of(pos[e.first]), b = corner_of(pos[e.second]);
+        if (b < a) std::swap(a, b);
+        return std::make_pair(a, b);
+    };
+    std::unordered_map<std::pair<Corner, Corner>, int, EdgeHash> uses;
+    uses.reserve(edges.size());
+    for (const auto& e : edges) ++uses[key(e)];
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const auto& e : edges)
+        if (uses[key(e)] == 1) out.push_back(e);
+    return out;
+}
+
 } // namespace
 
 std::vector<ClipVertex> _clip_poly(const std::vector<ClipVertex>& poly, float plane_z, bool keep_below, int axis) {
@@ -128,6 +170,7 @@ std::unique_ptr<SkinnedMeshInstance3D> build_vest_body(const Skeleton3D* skel, c
 
     Surface layer;
     std::vector<std::pair<uint32_t, uint32_t>> polys;   // first vertex, count
+    std::vector<vec3> cut_pos;                          // each layer vertex before the push
     size_t total = 0, kept = 0;
     std::vector<char> eligible;
     Piece piece;
@@ -158,6 +201,7 @@ std::unique_ptr<SkinnedMeshInstance3D> build_vest_body(const Skeleton3D* skel, c
             const uint32_t first = uint32_t(layer.positions.size());
             for (int k = 0; k < piece.n; ++k) {
                 const ClipVertex& v = piece.v[size_t(k)];
+                cut_pos.push_back(v.pos);
                 layer.positions.push_back(v.pos + v.normal * cut.push);
                 layer.normals.push_back(v.normal);
                 layer.uvs.push_back(v.uv);
@@ -176,13 +220,7 @@ std::unique_ptr<SkinnedMeshInstance3D> build_vest_body(const Skeleton3D* skel, c
         return nullptr;
     }
 
-    // No vertex is shared between polygons, so the edges met once are each polygon's outline
-    // (its fan diagonals are met twice), in the order the fan meets them.
-    std::vector<std::pair<uint32_t, uint32_t>> rim;
-    for (const auto& [first, count] : polys) {
-        for (uint32_t k = 0; k + 1 < count; ++k) rim.push_back({first + k, first + k + 1});
-        rim.push_back({first, first + count - 1});
-    }
+    const std::vector<std::pair<uint32_t, uint32_t>> rim = outline_edges(polys, cut_pos);
     for (vec3& p : layer.positions) {
         if (p.z > top - kSnap) p.z = top;
         if (p.z < bottom + kSnap) p.z = bottom;
@@ -215,6 +253,9 @@ std::unique_ptr<SkinnedMeshInstance3D> build_vest_body(const Skeleton3D* skel, c
     print_line("VESTBODY edge_col=" + str(edge) + " plate_col=" + str(col));
 
     auto out = std::make_unique<SkinnedMeshInstance3D>("VestBody");
+    // A layer lies a centimetre or two off the skin, so the body's own shadow is its shadow;
+    // drawing it into the shadow map again would only cost a second pass of its vertices.
+    out->cast_shadow = false;
     out->mesh = std::make_shared<Mesh>();
     out->mesh->name = "VestBody";
     out->mesh->surfaces.push_back(std::move(layer));

@@ -1,7 +1,7 @@
 #pragma once
 // An armour layer cut out of the body's own surface: the band between two heights inside a
 // lateral window, cut exactly at the window's planes, pushed a few millimetres out along the
-// normals, with a narrow bright strip along its edges. It keeps the body's bone slots and
+// normals, with a narrow bright strip along its outline. It keeps the body's bone slots and
 // weights and shares the body's skin, so it bends exactly like the skin under it.
 #include <memory>
 #include <optional>
@@ -42,7 +42,8 @@ struct VestBodyCut {
 
 // The layer in colour col, or null: without a body mesh or either spine bone (no line), or
 // with fewer than 20 kept triangles ("VESTBODY FAIL too few triangles"). Prints "VESTBODY"
-// lines. The caller adds it beside the skeleton (attach_beside).
+// lines; "rim_edges=" counts the outline edges that carry a strip. The caller adds it beside
+// the skeleton (attach_beside).
 std::unique_ptr<plat::SkinnedMeshInstance3D> build_vest_body(const plat::Skeleton3D* skel,
                                                              const plat::MeshInstance3D* body_mi,
                                                              const glm::vec4& col, const VestBodyCut& cut = {});
