@@ -10,7 +10,6 @@
 #include "armour/vest.h"
 #include "armour/vest_body.h"
 #include "art/art.h"
-#include "diagnostics/measure.h"
 #include "diagnostics/modes.h"
 #include "diagnostics/stage.h"
 #include "platform/image.h"
@@ -256,13 +255,8 @@ Task modes::posed(RunContext& ctx) {
         const int ua = sk->find_bone("Bip01 " + s + " UpperArm"), fa = sk->find_bone("Bip01 " + s + " Forearm");
         if (ua < 0 || fa < 0) continue;
         const float sg = side == 0 ? 1.0f : -1.0f;
-        const mat4 g = sk->get_bone_global_pose(ua);
-        const vec3 cur = glm::normalize(stage::bone_pos(sk, fa) - vec3(g[3]));
         const vec3 tgt = glm::normalize(down * 0.94f + lat * 0.3f * sg);
-        const mat3 basis = glm::mat3_cast(Art::q_between(cur, tgt)) * mat3(g);
-        mat4 xf(basis);
-        xf[3] = g[3];
-        Measure::_pose_bone_global(sk, ua, xf);
+        const vec3 cur = stage::turn_bone_toward(sk, ua, fa, tgt);
         print_line("POSED " + s + " cur=" + str(cur) + " tgt=" + str(tgt));
     }
     print_line("POSED neutral stance");

@@ -2,7 +2,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
+#include "armour/chest_measure.h"
 #include "art/art.h"
+#include "diagnostics/measure.h"
 #include "platform/animation.h"
 #include "platform/assets.h"
 #include "platform/gltf_loader.h"
@@ -121,6 +123,15 @@ quat rotation_of(const mat4& m) {
     mat3 b(m);
     for (int c = 0; c < 3; ++c) if (glm::length(b[c]) > 1e-8f) b[c] = glm::normalize(b[c]);
     return glm::normalize(glm::quat_cast(b));
+}
+
+vec3 turn_bone_toward(Skeleton3D* sk, int bone, int toward, const vec3& target) {
+    const mat4 g = sk->get_bone_global_pose(bone);
+    const vec3 cur = glm::normalize(bone_pos(sk, toward) - vec3(g[3]));
+    mat4 xf(glm::mat3_cast(Art::q_between(cur, target)) * mat3(g));
+    xf[3] = g[3];
+    Measure::_pose_bone_global(sk, bone, xf);
+    return cur;
 }
 
 std::string ClipScene::first_anim() const {

@@ -56,6 +56,9 @@ plat::vec3 bone_pos(const plat::Skeleton3D* sk, int bone);
 int last_bone_with(const plat::Skeleton3D* sk, const std::string& key, bool no_finger);
 // The rotation of a transform, its scale taken out.
 plat::quat rotation_of(const plat::mat4& m);
+// Turns a bone about its own origin (skeleton space, by the shortest arc) so that the direction
+// from it to the bone `toward` becomes the direction target; returns the direction it had.
+plat::vec3 turn_bone_toward(plat::Skeleton3D* sk, int bone, int toward, const plat::vec3& target);
 
 // A motion clip's scene: its objects by name (breadth first, the last of a name wins), their
 // rest transforms from the clip's root, and its player.

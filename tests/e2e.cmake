@@ -69,6 +69,47 @@ add_shot_test(heromeasure heromeasure
 add_shot_test(plates plates "count:16:^SHOT_SAVED plate_0[0-7]_(black|shaded) 1280x720$" "count:8:^PLATE [0-7] [a-z]+$"
   "expect:^PLATE 0 " "expect:^PLATE 7 " png:plate_00_black png:plate_00_shaded png:plate_07_shaded)
 
+# Armour fitting on the hero bodies.
+add_shot_test(chestt chestt
+  "count:8:^CHESTT [A-Za-z_0-9]+ bones=[0-9]+ meshes=[1-9][0-9]*$"
+  "count:8:^CHESTT [A-Za-z_0-9]+ mesh=[^ ]+ surf=\\[.*\\] sk_scale=\\(1\\.0, 1\\.0, 1\\.0\\) mi_scale=\\(1\\.0, 1\\.0, 1\\.0\\) aabb=\\("
+  "count:8:^CHESTT [A-Za-z_0-9]+ chest_world=\\(.*\\) chest_local=\\(.*\\)$"
+  "count:8:^CHESTT [A-Za-z_0-9]+/[^ ]+ chest_h=1\\.[0-9]+ spine_verts=[0-9]+$"
+  "expect:^CHESTT Police_Male_04/[^ ]+ h=120cm n=[0-9]+ x=-0\\.[0-9]+\\.\\.0\\.[0-9]+ trim5=0\\.[0-9]+$"
+  "absent:NO SKELETON|too few|no mesh" "absent:^SHOT_SAVED")
+add_shot_test(vest8 vest8
+  "expect:^SHOT_SAVED bodycol 1280x720$" "expect:^BODYCOL loaded 1280x720 centre=\\(.*\\) low=\\(.*\\) mid_low=\\(.*\\)$"
+  "count:8:^CHESTW mode=slab6 "
+  "count:8:^CARRIER chest_l=0\\.[0-9]+ carrier_l=0\\.[45][0-9]* sep=0\\.(2[5-9]|3)[0-9]* col="
+  "count:8:^VEST built quads=49 verts=196 "
+  "count:8:^VEST8 [A-Za-z_0-9]+ ok bones=[0-9]+$" "expect:^VEST8 Male_Adult_20 ok " "expect:^VEST8 Female_Adult_17 ok "
+  "absent:CHESTPIX|FAILED|NO SKELETON|FAIL"
+  "expect:^SHOT_SAVED vest8 1280x720$" png:bodycol png:vest8)
+add_shot_test(vestprobe vestprobe
+  "expect:^CHESTW mode=slab6 n=[0-9]+ of=[0-9]+ chest_h=" "count:1:^PADPROF x=0\\.0 ymin=" "expect:^SHOULDER joints=0\\.[0-9]+ span_x="
+  "expect:^ARMOUR chest_l=0\\.29 col=\\(0\\.025, 0\\.025, 0\\.025, 1\\.0\\) lum=0\\.025$"
+  "expect:^VESTBODY z=0\\.963\\.\\.1\\.088 hw=0\\.175$" "count:2:^VESTBODY z=1\\.12\\.\\.1\\.545 hw=0\\.072$"
+  "count:4:^VESTBODY rim_edges=[0-9]+ verts=[0-9]+ tris=[0-9]+$" "count:4:^VESTBODY skin=body$"
+  "expect:^PROBE aabb_local=\\(.*\\) gt_basis=\\[X: .*\\] gt_origin=\\(" "expect:^PROBE bone_basis=\\[X: .*\\] body_basis=\\[X: .*\\]$"
+  "expect:^PROBE world_span=\\("
+  "absent:FAIL"
+  png:probe_front png:probe_side png:probe_top)
+add_shot_test(posed posed
+  "count:2:^POSED vest ok chest=0\\.[0-9]+$" "count:1:^ARMOUR chest_l="
+  "expect:^POSED axes down=\\(.*\\) lat=\\(.*\\) dot=" "count:2:^POSED axes "
+  "expect:^POSED L cur=\\(0\\.0, 1\\.0, 0\\.0\\) tgt=\\(" "expect:^POSED R cur=\\(0\\.0, -1\\.0, 0\\.0\\) tgt=\\(" "expect:^POSED neutral stance$"
+  "expect:^SHADOW enabled=true mode=parallel_4_splits bias=0\\.05$"
+  "expect:^CAST body=true ground=true vest=false$" "expect:^CAST ground_faces=1 body_aabb=\\(.*\\) ground_aabb=\\(30\\.0, 0\\.0, 30\\.0\\)$"
+  "count:6:^SHOT_SAVED (posed_(front|threeq|side|back)|shadow_(on|off)) 1280x720$" "absent:FAIL"
+  png:posed_front png:posed_threeq png:posed_side png:posed_back png:shadow_on png:shadow_off)
+add_shot_test(garment garment
+  "expect:^GARMENT skeleton=true bones=[0-9]+$" "expect:^GARMENT chest=\\(.*\\) hips=\\(.*\\)$"
+  "expect:^VESTW chest=0\\.0 plate_top=0\\.38 plate_bot=0\\.3268 frac=-1\\.0$" "expect:^VESTD front=0\\.145 back=0\\.105 "
+  "expect:^VEST built quads=49 verts=196 "
+  "expect:^GARMENT skelpath=\\.\\./[^ ]+ resolves=true parent=Node3D skelparent_kids=[0-9]+$"
+  "expect:^GARMENT plate added, surfaces=1 aabb=\\[position \\(.*\\), size \\(.*\\)\\] chest_global=\\("
+  "count:1:^SHOT_SAVED garment 1280x720$" png:garment)
+
 # Clip baking, skin binding and the animation film.
 add_shot_test(bindcheck bindcheck
   "expect:^BINDCHECK skeleton=50 hand_bone=[0-9]+ Bip01 R Hand "
