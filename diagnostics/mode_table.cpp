@@ -70,11 +70,11 @@ const std::vector<ShotMode>& shot_modes() {
         {"posed", ARMOUR, modes::posed},
         {"garment", ARMOUR, modes::garment},
         // Avatar body line-up and role scenes.
-        {"rbcheck", BODIES, NOT_BUILT},
-        {"rolebodies", BODIES, NOT_BUILT},
-        {"roleplay", BODIES, NOT_BUILT},
-        {"roleplate", BODIES, NOT_BUILT},
-        {"world", BODIES, NOT_BUILT},
+        {"rbcheck", BODIES, modes::rbcheck},
+        {"rolebodies", BODIES, modes::rolebodies},
+        {"roleplay", BODIES, modes::roleplay},
+        {"roleplate", BODIES, modes::roleplate},
+        {"world", BODIES, modes::world},
         // Shoulder and neck study.
         {"neckplate", NECK, NOT_BUILT},
         // Clip retargeting ("clipwalk": the body walking with the player avatar's settings).

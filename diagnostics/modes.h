@@ -50,6 +50,13 @@ Task vestprobe(RunContext& ctx);
 Task posed(RunContext& ctx);
 Task garment(RunContext& ctx);
 
+// Avatar body line-up and role scenes (body_lineup_modes.cpp).
+Task rbcheck(RunContext& ctx);
+Task rolebodies(RunContext& ctx);
+Task roleplay(RunContext& ctx);
+Task roleplate(RunContext& ctx);
+Task world(RunContext& ctx);
+
 // Clip retargeting (clip_modes.cpp) and skin binding (binding_modes.cpp).
 Task clipprobe(RunContext& ctx);
 Task clipbind(RunContext& ctx);

@@ -4,6 +4,8 @@
 #include <deque>
 #include "armour/chest_measure.h"
 #include "art/art.h"
+#include "battle/match.h"
+#include "battle/player.h"
 #include "diagnostics/measure.h"
 #include "platform/animation.h"
 #include "platform/assets.h"
@@ -106,6 +108,27 @@ Skeleton3D* load_body(Node3D* parent, const std::string& name, const std::string
         return nullptr;
     }
     return sk;
+}
+
+Task island_match(RunContext& ctx, double settle_s, Ref<Match>* out) {
+    G()->selected_map = 2;
+    auto match = std::make_unique<Match>();
+    match->demo_mode = "city";
+    Ref<Match> m = ctx.open(std::move(match));
+    co_await ctx._wait(settle_s);
+    if (m) m->demo_mode = "pose";
+    *out = m;
+}
+
+bool park_player_for_lineup(Match& m) {
+    Player* p = m.player.get();
+    if (!p) return false;
+    const float x = -84.572334f, z = 30.781813f;
+    p->set_global_position({x, Art::_island_h(x, z) + 0.5f, z});
+    p->vel = vec3(0.0f);
+    p->move_input = vec2(0.0f);
+    if (p->model) p->model->visible = false;
+    return true;
 }
 
 vec3 bone_pos(const Skeleton3D* sk, int b) { return b >= 0 ? vec3(sk->get_bone_global_pose(b)[3]) : vec3(0.0f); }

@@ -12,11 +12,16 @@
 #include "platform/math.h"
 #include "platform/node3d.h"
 #include "platform/strfmt.h"
+#include "platform/task.h"
 #include "shell/heroes.h"
 
 namespace plat {
 class AnimationPlayer;
 class Skeleton3D;
+}
+
+namespace game {
+class Match;
 }
 
 namespace game::stage {
@@ -48,6 +53,15 @@ plat::Node3D* load_scene(plat::Node3D* parent, const std::string& rel, const std
 // An avatar body by name, dressed in its textures, and its skeleton; null with a FAIL line.
 plat::Skeleton3D* load_body(plat::Node3D* parent, const std::string& name, const std::string& tag,
                             plat::Node3D** body_out = nullptr);
+
+// ---- the island demo match ----
+// Map 2 selected, a match with the "city" demonstration made current, `settle_s` of waiting,
+// then the demonstration renamed "pose" (no scripted steps), so the match, its bots and its
+// zone run on without driving the player. *out is the match (empty if it went meanwhile).
+plat::Task island_match(RunContext& ctx, double settle_s, plat::Ref<Match>* out);
+// The player set down at the line-up spot (-84.572334, 30.781813), half a metre above the
+// island's ground, still and with its figure hidden; false without a player.
+bool park_player_for_lineup(Match& m);
 
 // ---- skeletons and clips ----
 // A bone's position in skeleton space; the origin for no bone (-1).

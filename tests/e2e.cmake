@@ -110,6 +110,27 @@ add_shot_test(garment garment
   "expect:^GARMENT plate added, surfaces=1 aabb=\\[position \\(.*\\), size \\(.*\\)\\] chest_global=\\("
   "count:1:^SHOT_SAVED garment 1280x720$" png:garment)
 
+# Avatar body line-up and role scenes (the last two on the island match).
+add_shot_test(rbcheck rbcheck
+  "count:8:^RBLINE [0-7] [a-z]+ -> [A-Za-z_0-9]+ path=assets/[^ ]+\\.glb$" "count:8:^RBDRESS [A-Za-z_0-9]+ surfaces=[1-9][0-9]*$"
+  "count:8:^RBBONES [A-Za-z_0-9]+ bones=[0-9]+ b0=Bip01 Pelvis b40=Bip01 [LR] [A-Za-z0-9]+ mats=\\[[a-z_0-9]+(, [a-z_0-9]+)*\\]$"
+  "count:1:^SHOT_SAVED rbcheck 1280x720$" png:rbcheck)
+add_shot_test(rolebodies rolebodies
+  "count:16:^SHOT_SAVED role_0[0-7]_[a-z]+_(black|shaded) 1280x720$" "count:8:^ROLEBODY [0-7] [a-z]+ -> [A-Za-z_0-9]+ tris=[1-9][0-9]*$"
+  "absent:^ROLEBODY (missing|no rb)" png:role_00_vanto_black png:role_03_nimr_shaded png:role_07_malik_shaded)
+add_shot_test(roleplay roleplay
+  "count:16:^SHOT_SAVED play_0[0-7]_[a-z]+_(black|shaded) 1280x720$" "count:8:^PLAYROLE [0-7] [a-z]+ -> [A-Za-z_0-9]+$"
+  png:play_00_vanto_black png:play_07_malik_shaded)
+add_shot_test(roleplate roleplate
+  "count:8:^ROLEPLATE body [0-7] x=-[0-9.]+ ground=[0-9.]+$" "expect:^ROLEPLATE body 0 x=-87\\.247" "expect:^ROLEPLATE body 7 x=-79\\.897"
+  "expect:^ROLEPLATE placed 8$" "absent:FAIL" "expect:^SHOT_SAVED roleplate 1280x720$" png:roleplate)
+add_shot_test(world world
+  "expect:^WORLD placed=14 foot_bone_missing=[0-9]+$" "count:42:^TEXSIZE [A-Za-z_0-9]+ s[0-2] (w=[0-9]+ h=[0-9]+ path=|NO TEXTURE)"
+  "count:14:^TREE [A-Za-z_0-9]+ surfaces=[0-9]+ override=null overlay=null ov_albedo=-$"
+  "count:14:^BONES2 [A-Za-z_0-9]+ n=[0-9]+ \\[Bip01 Pelvis, .*\\]$" "count:14:^DIAG [A-Za-z_0-9]+ surfaces=[0-9]+ \\[s0 mat=.*\\]$"
+  "count:14:^BONES [A-Za-z_0-9]+ n=[0-9]+ \\[Bip01 Pelvis, .*\\]$" "absent:^WORLD missing|no mesh|FAIL"
+  "expect:^SHOT_SAVED world_people 1280x720$" png:world_people)
+
 # Clip baking, skin binding and the animation film.
 add_shot_test(bindcheck bindcheck
   "expect:^BINDCHECK skeleton=50 hand_bone=[0-9]+ Bip01 R Hand "
