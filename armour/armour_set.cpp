@@ -1,5 +1,6 @@
 #include "armour/armour_set.h"
 
+#include "armour/body_frame.h"
 #include "armour/colours.h"
 #include "platform/skeleton.h"
 
@@ -7,30 +8,33 @@ namespace game::Art {
 
 using namespace plat;
 
-const std::array<ArmourLayerSpec, 4>& armour_layer_specs() {
-    static const std::array<ArmourLayerSpec, 4> specs = [] {
-        VestBodyCut whole;
-        whole.normmax = 2.0f;
-        VestBodyCut band;
-        band.zb_over = 1.068f - 0.105f;
-        band.zt_over = 1.068f + 0.02f;
-        band.hw_over = 0.175f;
-        band.normmax = 2.0f;
-        VestBodyCut shoulder;
-        shoulder.zb_over = 1.12f;
-        shoulder.zt_over = 1.545f;
-        shoulder.hw_over = 0.072f;
-        shoulder.xmin = 0.036f;
-        shoulder.normmax = 2.0f;
-        shoulder.push = 0.016f;
-        return std::array<ArmourLayerSpec, 4>{{
-            {"whole torso", 1.0f, whole, false, false},
-            {"chest band", 1.45f, band, false, false},
-            {"shoulder piece", 3.0f, shoulder, false, true},
-            {"shoulder piece mirrored", 3.0f, shoulder, true, true},
-        }};
-    }();
-    return specs;
+std::array<ArmourLayerSpec, 4> armour_layer_specs(const Skeleton3D* skel, const MeshInstance3D* body_mi) {
+    const BodyFrame frame = body_frame(skel, body_mi);
+    const std::optional<vec3> chest = skel ? bone_vertex_position(skel, frame, CHEST_BONE) : std::nullopt;
+    const float chest_z = chest ? chest->z : LAYER_CHEST_Z;
+    float clavicle_z = chest_z + 0.16f;
+    if (auto clav = skel ? bone_vertex_position(skel, frame, CLAVICLE_BONE) : std::nullopt; clav && clav->z > chest_z)
+        clavicle_z = clav->z;
+    VestBodyCut whole;
+    whole.normmax = 2.0f;
+    VestBodyCut band;
+    band.zb_over = chest_z - 0.105f;
+    band.zt_over = chest_z + 0.02f;
+    band.hw_over = 0.175f;
+    band.normmax = 2.0f;
+    VestBodyCut shoulder;
+    shoulder.zb_over = chest_z + 0.052f;
+    shoulder.zt_over = clavicle_z + 0.073f;
+    shoulder.hw_over = 0.072f;
+    shoulder.xmin = 0.036f;
+    shoulder.normmax = 2.0f;
+    shoulder.push = 0.016f;
+    return {{
+        {"whole torso", 1.0f, whole, false, false},
+        {"chest band", 1.45f, band, false, false},
+        {"shoulder piece", 3.0f, shoulder, false, true},
+        {"shoulder piece mirrored", 3.0f, shoulder, true, true},
+    }};
 }
 
 SkinnedMeshInstance3D* add_armour_layer(Skeleton3D* skel, const MeshInstance3D* body_mi, const vec4& armour,
@@ -49,7 +53,7 @@ int ArmourSet::built() const {
 ArmourSet build_armour_set(Skeleton3D* skel, const MeshInstance3D* body_mi, const vec4& chest) {
     ArmourSet set;
     const vec4 a = armour_colour(chest);
-    const auto& specs = armour_layer_specs();
+    const auto specs = armour_layer_specs(skel, body_mi);
     set.whole = add_armour_layer(skel, body_mi, a, specs[0]);
     set.band = add_armour_layer(skel, body_mi, a, specs[1]);
     set.shoulders[0] = add_armour_layer(skel, body_mi, a, specs[2]);

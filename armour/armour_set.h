@@ -16,8 +16,19 @@ struct ArmourLayerSpec {
     bool shoulder;
 };
 
-// In build order: whole torso, chest band, shoulder piece, mirrored shoulder piece.
-const std::array<ArmourLayerSpec, 4>& armour_layer_specs();
+// The chest height the band and shoulder heights were first set for, and the clavicle height
+// that goes with it on the broadest hero body.
+inline constexpr float LAYER_CHEST_Z = 1.068f;
+inline constexpr float LAYER_CLAVICLE_Z = 1.472f;
+
+// In build order: whole torso, chest band, shoulder piece, mirrored shoulder piece. The band
+// and the shoulder pieces are cut at heights the body's own bones give: the band from 0.105 m
+// below to 0.02 m above the chest bone, the shoulder pieces from 0.052 m above the chest bone to
+// 0.073 m above the clavicle (0.16 m above the chest bone without one), which for a chest at
+// LAYER_CHEST_Z and a clavicle at LAYER_CLAVICLE_Z are 0.963 .. 1.088 and 1.12 .. 1.545 m.
+// Fixed heights would put the band at the belt and the shoulder pieces up the neck of a body
+// whose chest stands higher or lower. The whole torso takes its heights from the bones itself.
+std::array<ArmourLayerSpec, 4> armour_layer_specs(const plat::Skeleton3D* skel, const plat::MeshInstance3D* body_mi);
 
 // Cuts one layer in armour colour times its shade, mirrors it when the spec says so, adds it
 // beside the skeleton and binds it; null (and nothing added) when it cannot be cut.

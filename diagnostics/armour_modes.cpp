@@ -102,9 +102,10 @@ SkinnedMeshInstance3D* armour_set_lines(Skeleton3D* sk, const MeshInstance3D* mi
                                         const std::string& tag, const std::optional<float>& w) {
     const vec4 a = Art::armour_colour(chest);
     SkinnedMeshInstance3D* whole = nullptr;
-    for (const Art::ArmourLayerSpec& spec : Art::armour_layer_specs()) {
+    const auto specs = Art::armour_layer_specs(sk, mi);
+    for (const Art::ArmourLayerSpec& spec : specs) {
         SkinnedMeshInstance3D* layer = Art::add_armour_layer(sk, mi, a, spec);
-        if (!whole && layer && &spec == &Art::armour_layer_specs()[0]) whole = layer;
+        if (!whole && layer && &spec == &specs[0]) whole = layer;
         if (layer && spec.shoulder && !tag.empty()) print_line(tag + " vest ok chest=" + width_text(w));
     }
     return whole;

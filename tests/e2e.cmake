@@ -88,7 +88,7 @@ add_shot_test(vest8 vest8
 add_shot_test(vestprobe vestprobe
   "expect:^CHESTW mode=slab6 n=[0-9]+ of=[0-9]+ chest_h=" "count:1:^PADPROF x=0\\.0 ymin=" "expect:^SHOULDER joints=0\\.[0-9]+ span_x="
   "expect:^ARMOUR chest_l=0\\.29 col=\\(0\\.025, 0\\.025, 0\\.025, 1\\.0\\) lum=0\\.025$"
-  "expect:^VESTBODY z=0\\.963\\.\\.1\\.088 hw=0\\.175$" "count:2:^VESTBODY z=1\\.12\\.\\.1\\.545 hw=0\\.072$"
+  "count:1:^VESTBODY z=1\\.[0-9]+\\.\\.1\\.[0-9]+ hw=0\\.175$" "count:2:^VESTBODY z=1\\.[0-9]+\\.\\.1\\.[0-9]+ hw=0\\.072$"
   "count:4:^VESTBODY rim_edges=[0-9]+ verts=[0-9]+ tris=[0-9]+$" "count:4:^VESTBODY skin=body$"
   "expect:^PROBE aabb_local=\\(.*\\) gt_basis=\\[X: .*\\] gt_origin=\\(" "expect:^PROBE bone_basis=\\[X: .*\\] body_basis=\\[X: .*\\]$"
   "expect:^PROBE world_span=\\("

@@ -173,7 +173,7 @@ TEST(ArmourOnHeroBodies, StaysOnTheChestThroughAnElbowBendAndAWalk) {
     ASSERT_NE(d.vest, nullptr);
     Skeleton3D* sk = d.body.parts.skeleton;
     SkinnedMeshInstance3D* body = body_mesh(d.body);
-    const auto& specs = Art::armour_layer_specs();
+    const auto specs = Art::armour_layer_specs(sk, body);
     const std::vector<SkinnedMeshInstance3D*> layers = {d.set.whole, d.set.band, d.set.shoulders[0]};
     std::vector<std::vector<std::pair<size_t, size_t>>> pairs;
     for (size_t i = 0; i < layers.size(); ++i) {

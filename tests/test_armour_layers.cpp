@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include "armour/armour_set.h"
 #include "armour/surface_plate.h"
 #include "armour/vest.h"
@@ -235,12 +236,61 @@ TEST(VestBody, PoseInverseSkinDrawsTheLayerInTheBodysFrame) {
     EXPECT_LT(std::fabs(glm::dot(off, left)), 0.02f);
 }
 
+// A plain body whose chest bone and clavicle stand at the given heights (no skin: the vertex
+// frame's heights are the skeleton's).
+Body body_with_bones(float chest_z, std::optional<float> clavicle_z) {
+    auto sk = std::make_unique<Skeleton3D>("Skeleton3D");
+    const int pelvis = sk->add_bone("Bip01 Pelvis", -1, glm::translate(mat4(1.0f), vec3(0, 0, 0.95f)));
+    const int s1 = sk->add_bone("Bip01 Spine1", pelvis, glm::translate(mat4(1.0f), vec3(0, 0, 0.05f)));
+    const int s2 = sk->add_bone("Bip01 Spine2", s1, glm::translate(mat4(1.0f), vec3(0, 0, chest_z - 1.0f)));
+    if (clavicle_z) sk->add_bone("Bip01 L Clavicle", s2, glm::translate(mat4(1.0f), vec3(0, 0.02f, *clavicle_z - chest_z)));
+    Body b;
+    b.root = std::make_unique<Node3D>("Body");
+    b.sk = b.root->add_child(std::move(sk));
+    b.mi = b.sk->add<MeshInstance3D>("BodyMesh");
+    b.mi->mesh = std::make_shared<Mesh>();
+    return b;
+}
+
+TEST(ArmourSet, BandAndShoulderHeightsFollowTheBodysBones) {
+    struct Case {
+        const char* name;
+        float chest;
+        std::optional<float> clavicle;
+        float band_lo, band_hi, shoulder_lo, shoulder_hi;
+    };
+    const Case cases[] = {
+        {"the heights first set", 1.068f, 1.472f, 0.963f, 1.088f, 1.12f, 1.545f},
+        {"a chest standing higher", 1.288f, 1.472f, 1.183f, 1.308f, 1.34f, 1.545f},
+        {"a shorter body", 1.141f, 1.304f, 1.036f, 1.161f, 1.193f, 1.377f},
+        {"no clavicle", 1.2f, std::nullopt, 1.095f, 1.22f, 1.252f, 1.433f},
+        {"a clavicle under the chest", 1.2f, 1.1f, 1.095f, 1.22f, 1.252f, 1.433f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Body b = body_with_bones(c.chest, c.clavicle);
+        const auto specs = Art::armour_layer_specs(b.sk, b.mi);
+        EXPECT_FALSE(specs[0].cut.zb_over || specs[0].cut.zt_over);
+        EXPECT_NEAR(*specs[1].cut.zb_over, c.band_lo, 1e-5f);
+        EXPECT_NEAR(*specs[1].cut.zt_over, c.band_hi, 1e-5f);
+        for (int k : {2, 3}) {
+            EXPECT_NEAR(*specs[k].cut.zb_over, c.shoulder_lo, 1e-5f);
+            EXPECT_NEAR(*specs[k].cut.zt_over, c.shoulder_hi, 1e-5f);
+        }
+        EXPECT_FLOAT_EQ(*specs[1].cut.hw_over, 0.175f);
+        EXPECT_FLOAT_EQ(*specs[2].cut.hw_over, 0.072f);
+        EXPECT_FLOAT_EQ(specs[2].cut.xmin, 0.036f);
+        EXPECT_FLOAT_EQ(specs[2].cut.push, 0.016f);
+        EXPECT_TRUE(specs[3].mirrored && !specs[2].mirrored);
+    }
+}
+
 TEST(VestBody, MirroredPieceSitsOnTheOtherSideOnTheOtherSidesBones) {
     auto sk = make_skeleton();
     Surface s;
     add_panel(s, *sk, 0.0f, 0.12f, 1.15f, 1.45f, 12, 6, -0.12f, vec3(0, -1, 0), "Bip01 L Clavicle");
     Body b = make_body({s});
-    const auto& specs = Art::armour_layer_specs();
+    const auto specs = Art::armour_layer_specs(b.sk, b.mi);
     SkinnedMeshInstance3D* left = nullptr;
     SkinnedMeshInstance3D* right = nullptr;
     printed([&] {
