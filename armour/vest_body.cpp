@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include "armour/body_frame.h"
 #include "armour/lines.h"
@@ -95,6 +96,26 @@ int twin_bone(const Skeleton3D& skel, int bone) {
     return t >= 0 ? t : bone;
 }
 
+// A layer vertex exactly as copied from the body: the corners that neighbouring triangles share
+// are one vertex of the layer, as they are of the body.
+struct VertexKey {
+    std::array<uint32_t, 16> bits{};
+    explicit VertexKey(const ClipVertex& v) {
+        const float f[12] = {v.pos.x, v.pos.y, v.pos.z, v.normal.x, v.normal.y, v.normal.z,
+                             v.uv.x, v.uv.y, v.weights.x, v.weights.y, v.weights.z, v.weights.w};
+        std::memcpy(bits.data(), f, sizeof f);
+        for (int q = 0; q < 4; ++q) bits[size_t(12 + q)] = uint32_t(v.bones[q]);
+    }
+    bool operator==(const VertexKey& o) const { return bits == o.bits; }
+};
+struct VertexKeyHash {
+    size_t operator()(const VertexKey& k) const {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
 // A corner's place to a hundredth of a millimetre: two polygons cut from neighbouring
 // triangles meet at the same place, whichever way each cut its shared edge.
 using Corner = std::array<int64_t, 3>;
@@ -111,15 +132,17 @@ struct EdgeHash {
 };
 
 // The layer's outline: every polygon edge that no other polygon of the layer shares (by the
-// places of its two corners), as (lower, higher) vertex index in the order first met. Only
-// these get a rim strip; an edge between two polygons lies inside the layer, where a strip
-// would only be drawn over.
-std::vector<std::pair<uint32_t, uint32_t>> outline_edges(const std::vector<std::pair<uint32_t, uint32_t>>& polys,
+// places of its two corners, as two polygons cut along one edge may place a cut corner a hair
+// apart), as (lower, higher) vertex index in the order first met. Only these get a rim strip;
+// an edge between two polygons lies inside the layer, where a strip would only be drawn over.
+std::vector<std::pair<uint32_t, uint32_t>> outline_edges(const std::vector<uint32_t>& corners,
+                                                         const std::vector<std::pair<uint32_t, uint32_t>>& polys,
                                                          const std::vector<vec3>& pos) {
     std::vector<std::pair<uint32_t, uint32_t>> edges;
+    auto edge = [](uint32_t a, uint32_t b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
     for (const auto& [first, count] : polys) {
-        for (uint32_t k = 0; k + 1 < count; ++k) edges.push_back({first + k, first + k + 1});
-        edges.push_back({first, first + count - 1});
+        for (uint32_t k = 0; k + 1 < count; ++k) edges.push_back(edge(corners[first + k], corners[first + k + 1]));
+        edges.push_back(edge(corners[first], corners[first + count - 1]));
     }
     auto key = [&](const std::pair<uint32_t, uint32_t>& e) {
         Corner a = corner_of(pos[e.first]), b = corner_of(pos[e.second]);
@@ -169,8 +192,10 @@ std::unique_ptr<SkinnedMeshInstance3D> build_vest_body(const Skeleton3D* skel, c
     const BoneSlots slots(skel, body_mi);
 
     Surface layer;
-    std::vector<std::pair<uint32_t, uint32_t>> polys;   // first vertex, count
+    std::vector<uint32_t> corners;                      // every polygon's layer vertices, polygon after polygon
+    std::vector<std::pair<uint32_t, uint32_t>> polys;   // first corner, count
     std::vector<vec3> cut_pos;                          // each layer vertex before the push
+    std::unordered_map<VertexKey, uint32_t, VertexKeyHash> shared;
     size_t total = 0, kept = 0;
     std::vector<char> eligible;
     Piece piece;
@@ -198,9 +223,12 @@ std::unique_ptr<SkinnedMeshInstance3D> build_vest_body(const Skeleton3D* skel, c
             piece.n = 3;
             cut_to_window(piece, win);
             if (piece.n < 3) continue;
-            const uint32_t first = uint32_t(layer.positions.size());
+            const uint32_t first = uint32_t(corners.size());
             for (int k = 0; k < piece.n; ++k) {
                 const ClipVertex& v = piece.v[size_t(k)];
+                auto [at, added] = shared.try_emplace(VertexKey(v), uint32_t(layer.positions.size()));
+                corners.push_back(at->second);
+                if (!added) continue;
                 cut_pos.push_back(v.pos);
                 layer.positions.push_back(v.pos + v.normal * cut.push);
                 layer.normals.push_back(v.normal);
@@ -209,7 +237,8 @@ std::unique_ptr<SkinnedMeshInstance3D> build_vest_body(const Skeleton3D* skel, c
                 layer.weights.push_back(v.weights);
             }
             const uint32_t count = uint32_t(piece.n);
-            for (uint32_t k = 1; k + 1 < count; ++k) layer.indices.insert(layer.indices.end(), {first, first + k, first + k + 1});
+            for (uint32_t k = 1; k + 1 < count; ++k)
+                layer.indices.insert(layer.indices.end(), {corners[first], corners[first + k], corners[first + k + 1]});
             kept += count - 2;
             polys.push_back({first, count});
         }
@@ -220,7 +249,7 @@ std::unique_ptr<SkinnedMeshInstance3D> build_vest_body(const Skeleton3D* skel, c
         return nullptr;
     }
 
-    const std::vector<std::pair<uint32_t, uint32_t>> rim = outline_edges(polys, cut_pos);
+    const std::vector<std::pair<uint32_t, uint32_t>> rim = outline_edges(corners, polys, cut_pos);
     for (vec3& p : layer.positions) {
         if (p.z > top - kSnap) p.z = top;
         if (p.z < bottom + kSnap) p.z = bottom;

@@ -125,14 +125,15 @@ void measure() {
 
 // The frame with the eight bodies in view: bare, each in the carrier (the carrier line-up's
 // own frame) and each in the four layers and the carrier, timed in alternating rounds. The
-// fastest round of each counts: other work on a shared machine only ever slows a round down.
+// fastest round of each counts (wall time, and the game thread's and the rasteriser's CPU
+// time apart): other work on a shared machine only ever slows a round down.
 void time_line(App& app, const std::vector<StagedBody>& bodies, const std::string& tag) {
     struct Config {
         const char* name;
         int kit;
         const char* target;
         std::vector<Node3D*> pieces{};
-        double ms = 1e9;
+        double ms = 1e9, cpu_ms = 1e9, raster_cpu_ms = 1e9;
         TreeStats stats{};
     };
     Config configs[] = {{"bodies", 0, ""}, {"armour", kCarrier, " (target >= 60)"}, {"layered", kLayers | kCarrier, ""}};
@@ -147,16 +148,20 @@ void time_line(App& app, const std::vector<StagedBody>& bodies, const std::strin
         for (Config& c : configs) {
             for (const Config& other : configs)
                 for (Node3D* p : other.pieces) p->visible = &other == &c;
-            const double ms = bench::time_frames(app, 20).ms;
-            if (ms < c.ms) {
-                c.ms = ms;
+            const bench::FrameCost f = bench::time_frames(app, 20);
+            if (f.ms < c.ms) {
+                c.ms = f.ms;
                 c.stats = app.tree().stats;
             }
+            c.cpu_ms = std::min(c.cpu_ms, f.cpu_ms);
+            c.raster_cpu_ms = std::min(c.raster_cpu_ms, f.raster_cpu_ms);
         }
     for (const Config& c : configs)
-        std::printf("BENCH %s%s_frame_fps=%.1f%s frame_ms=%.2f bodies=%zu draw_calls=%llu prims=%llu over_bodies_ms=%.2f\n",
-                    c.name, tag.c_str(), 1000.0 / c.ms, tag.empty() ? c.target : "", c.ms, bodies.size(),
-                    (unsigned long long)c.stats.draw_calls, (unsigned long long)c.stats.primitives, c.ms - configs[0].ms);
+        std::printf("BENCH %s%s_frame_fps=%.1f%s frame_ms=%.2f cpu_ms=%.2f raster_cpu_ms=%.2f bodies=%zu draw_calls=%llu "
+                    "prims=%llu over_bodies_ms=%.2f over_bodies_cpu_ms=%.2f\n",
+                    c.name, tag.c_str(), 1000.0 / c.ms, tag.empty() ? c.target : "", c.ms, c.cpu_ms, c.raster_cpu_ms,
+                    bodies.size(), (unsigned long long)c.stats.draw_calls, (unsigned long long)c.stats.primitives,
+                    c.ms - configs[0].ms, c.cpu_ms - configs[0].cpu_ms);
     for (Config& c : configs)
         for (Node3D* p : c.pieces) p->parent()->remove_child(p);
 }

@@ -176,13 +176,13 @@ TEST(VestBody, RimStripAlongTheLayersOutlineInTheBrighterColour) {
     ASSERT_EQ(layer->mesh->surfaces.size(), 2u);
     const Surface& s = layer->mesh->surfaces[0];
     const Surface& rim = layer->mesh->surfaces[1];
-    // No vertex is shared: 72 triangles of 3 corners, and the cut piece's 4.
-    EXPECT_EQ(s.positions.size(), 72u * 3u + 4u);
+    // The panel's triangles share their corners as the body's do (7 x 7), the cut piece has 4.
+    EXPECT_EQ(s.positions.size(), 7u * 7u + 4u);
     // The strips run round the panel of 6 x 6 quads (24 edges) and the cut piece (4), not
     // along the 192 edges the panel's triangles share.
     EXPECT_EQ(rim.positions.size(), 28u * 4u);
     EXPECT_EQ(rim.indices.size(), 28u * 6u);
-    EXPECT_NE(out.find("VESTBODY rim_edges=28 verts=220 tris=74\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("VESTBODY rim_edges=28 verts=53 tris=74\n"), std::string::npos) << out;
     for (size_t q = 0; q < rim.positions.size(); q += 4) {
         const vec3 mid = (rim.positions[q] + rim.positions[q + 1]) * 0.5f;
         const bool panel_rim = std::fabs(std::fabs(mid.x) - 0.12f) < 1e-4f || std::fabs(mid.z - 1.0f) < 1e-4f ||
