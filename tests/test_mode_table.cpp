@@ -70,14 +70,16 @@ TEST(ModeTable, BuiltModesHaveTheirFunction) {
                            "clipposer", "clipwalk", "bindcheck", "persistA", "persistB", "savecheck", "economy",
                            "city", "city2", "knife", "victory", "defeat", "mapprev", "animdemo", "probeattack",
                            "probeslide", "gameplay", "fireproof", "wallcheck", "matchvideo", "matchprobe", "jumptest",
-                           "rolltest", "speedcheck", "slide", "soak", "yfloor", "landing", "combat"};
+                           "rolltest", "speedcheck", "slide", "soak", "yfloor", "landing", "combat", "chestt",
+                           "vest8", "vestprobe", "posed", "garment", "rbcheck", "rolebodies", "roleplay", "roleplate",
+                           "world"};
     for (const char* n : built) {
         SCOPED_TRACE(n);
         const game::ShotMode* row = find_shot_mode(n);
         ASSERT_NE(row, nullptr);
         EXPECT_NE(row->run, nullptr);
     }
-    for (const char* n : {"shop", "perf", "chestt", "aimcheck", "ground"}) {
+    for (const char* n : {"shop", "perf", "kneetest", "aimcheck", "ground"}) {
         SCOPED_TRACE(n);
         const game::ShotMode* row = find_shot_mode(n);
         ASSERT_NE(row, nullptr);
