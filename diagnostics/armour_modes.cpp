@@ -102,11 +102,11 @@ SkinnedMeshInstance3D* armour_set_lines(Skeleton3D* sk, const MeshInstance3D* mi
                                         const std::string& tag, const std::optional<float>& w) {
     const vec4 a = Art::armour_colour(chest);
     SkinnedMeshInstance3D* whole = nullptr;
-    const auto specs = Art::armour_layer_specs(sk, mi);
-    for (const Art::ArmourLayerSpec& spec : specs) {
-        SkinnedMeshInstance3D* layer = Art::add_armour_layer(sk, mi, a, spec);
-        if (!whole && layer && &spec == &specs[0]) whole = layer;
-        if (layer && spec.shoulder && !tag.empty()) print_line(tag + " vest ok chest=" + width_text(w));
+    const auto layers = Art::armour_layer_specs(sk, mi);
+    for (const Art::ArmourLayerSpec& kind : layers) {
+        SkinnedMeshInstance3D* layer = Art::add_armour_layer(sk, mi, a, kind);
+        if (!whole && layer && &kind == &layers[0]) whole = layer;
+        if (layer && kind.shoulder && !tag.empty()) print_line(tag + " vest ok chest=" + width_text(w));
     }
     return whole;
 }
