@@ -174,17 +174,34 @@ Task fireproof(RunContext& ctx) {
     Button* fire = fire_button(ctx);
     if (!fire || !m || !m->player) { print_line("FIREPROOF FAIL no fire button"); co_return; }
     const vec2 at = press_point(ctx, fire);
-    Ref<Bot> bot(nearest_bot(*m, true));
-    if (!bot) { print_line("FIREPROOF FAIL no bot"); co_return; }
     Ref<Player> p(m->player.get());
-    {
-        const vec3 b = bot->global_position(), me = p->global_position();
-        vec3 away = vec3(me.x - b.x, 0, me.z - b.z);
+    // The bots seen from where the player stands, nearest first. From 6 m off a bot the camera,
+    // 9 m behind and 1.5 m right of the player, can look at it past a palm or a rock the player
+    // stands beside; such a bot is passed over for the next one, so the shots prove the button
+    // and not the prop.
+    std::vector<Ref<Bot>> seen;
+    for (Bot* b : m->live_bots())
+        if (sees(*p, *b)) seen.emplace_back(b);
+    const vec3 start = p->global_position();
+    std::sort(seen.begin(), seen.end(), [&](const Ref<Bot>& a, const Ref<Bot>& b) {
+        return glm::distance(a->global_position(), start) < glm::distance(b->global_position(), start);
+    });
+    if (seen.empty()) { print_line("FIREPROOF FAIL no bot"); co_return; }
+    Ref<Bot> bot;
+    for (const Ref<Bot>& cand : seen) {
+        if (!p) co_return;
+        if (!cand || !cand->alive) continue;
+        bot = cand;
+        const vec3 b = bot->global_position();
+        vec3 away = vec3(start.x - b.x, 0, start.z - b.z);
         away = glm::length(away) < 1e-3f ? vec3(0, 0, 1) : glm::normalize(away);
         const vec3 spot = b + away * 6.0f;
         stand_at(*p, vec3(spot.x, std::max(b.y, ground(spot.x, spot.z) + 0.2f), spot.z));
+        co_await wait_footing(ctx, m);
+        if (!p || !bot) continue;
+        aim_at(*p, *bot);
+        if (sees(*p, *bot)) break;
     }
-    co_await wait_footing(ctx, m);
     if (!p || !bot) { print_line("FIREPROOF FAIL no bot"); co_return; }
     if (!ctx._require(p->on_floor && !p->drop_phase && p->ammo > 0, "fire needs a floor, no drop phase and a round")) {
         print_line("FIREPROOF FAIL precondition");

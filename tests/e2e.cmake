@@ -190,7 +190,7 @@ add_shot_test(match_mapprev mapprev "expect:^SHOT_SAVED mapprev 1280x720$" png:m
 add_shot_test(fireproof fireproof
   "expect:^FIREPROOF before yaw=" "count:3:^FIREPROOF hold i=(14|29|44) "
   "expect:^FIREPROOF RESULT aim_moved=false shots_fired=[1-9][0-9]* hits=[0-9]+ bot_damage="
-  "expect:^FIREPROOF RESULT2 shots=[1-9]" "absent:FIREPROOF FAIL" "absent:^SHOT_SAVED")
+  "expect:^FIREPROOF RESULT2 shots=[1-9][0-9]* hits=[1-9][0-9]* bot_damage=[1-9]" "absent:FIREPROOF FAIL" "absent:^SHOT_SAVED")
 add_shot_test(wallcheck wallcheck
   "expect:^WALLCHECK RESULT inside_wall=false clearance=0\\.3[0-9]+$"
   "expect:^GROUNDCHECK frames_below_ground=0 " "expect:^GROUNDCHECK lowest_y=.* on_floor=true$" "absent:^SHOT_SAVED")
