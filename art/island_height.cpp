@@ -207,39 +207,16 @@ void parallel_rows(int rows, const std::function<void(int)>& fn) {
 
 const std::vector<float>& island_grid_heights() {
     // The ground does not depend on the seed, so every build after the first reuses it.
+    // Each sample is the analytic height itself. The drawn terrain is cut from these samples
+    // (not from the coarse ring mesh, whose 2-5 m cells left hills up to 27 cm off the
+    // formula), so the formula, the grid, the collision and the drawn ground meet at every
+    // sample and stay within a centimetre between them.
     static const std::vector<float> heights = [] {
         const int W = ISL_GRID_W, H = ISL_GRID_HALF;
         std::vector<float> hd(size_t(W) * W);
         parallel_rows(W, [&](int iz) {
             for (int ix = 0; ix < W; ++ix) hd[size_t(iz) * W + ix] = float(island_h(ix - H, iz - H));
         });
-        // Over the ring mesh, each sample takes the height of the triangle drawn over it.
-        IslandRingSet rs = island_rings();
-        const int nu = int(rs.us.size()), seg = rs.seg;
-        std::vector<glm::vec3> v(size_t(nu) * (seg + 1));
-        for (int k = 0; k < nu; ++k)
-            for (int i = 0; i <= seg; ++i) {
-                double a = kTau * (i % seg) / seg;
-                double rr = double(rs.crs[i % seg]) * rs.us[k];
-                double x = std::cos(a) * rr, z = std::sin(a) * rr;
-                v[size_t(k) * (seg + 1) + i] = glm::vec3(float(x), float(island_h(float(x), float(z))), float(z));
-            }
-        auto at = [&](int k, int i) { return v[size_t(k) * (seg + 1) + i]; };
-        for (int k = 0; k + 1 < nu; ++k)
-            for (int i = 0; i < seg; ++i) {
-                glm::vec3 p00 = at(k, i), p10 = at(k, i + 1), p11 = at(k + 1, i + 1), p01 = at(k + 1, i);
-                float x0 = std::min({p00.x, p10.x, p11.x, p01.x}), x1 = std::max({p00.x, p10.x, p11.x, p01.x});
-                float z0 = std::min({p00.z, p10.z, p11.z, p01.z}), z1 = std::max({p00.z, p10.z, p11.z, p01.z});
-                int ix0 = std::clamp(int(std::ceil(x0 + H)), 0, W - 1), ix1 = std::clamp(int(std::floor(x1 + H)), 0, W - 1);
-                int iz0 = std::clamp(int(std::ceil(z0 + H)), 0, W - 1), iz1 = std::clamp(int(std::floor(z1 + H)), 0, W - 1);
-                for (int iz = iz0; iz <= iz1; ++iz)
-                    for (int ix = ix0; ix <= ix1; ++ix) {
-                        float sx = float(ix - H), sz = float(iz - H);
-                        float y = _tri_h(sx, sz, p00, p10, p11);
-                        if (y < -900.0f) y = _tri_h(sx, sz, p00, p11, p01);
-                        if (y > -900.0f) hd[size_t(iz) * W + ix] = y;
-                    }
-            }
         return hd;
     }();
     return heights;

@@ -1,5 +1,6 @@
 // Island ground, map, sea coverage, vegetation and props.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -114,6 +115,32 @@ TEST(IslandHeight, BadCoordinatesAreSafe) {
 TEST(IslandHeight, GroundIsAnalyticWithoutAGrid) {
     for (float x : {-80.0f, 0.0f, 33.3f, 90.0f})
         for (float z : {-60.0f, 0.5f, 70.0f}) EXPECT_FLOAT_EQ(ground_h(TerrainGrid{}, x, z), _island_h(x, z));
+}
+
+// The ground the game stands on is the formula's: its samples exactly, and between them
+// within a centimetre over nine tenths of the ground one can stand on (slopes under 45
+// degrees). A 1 m cell bends off the formula only where the formula itself bends sharply:
+// the cliff's crest, the rims of the plain's 0.02 m floor and the last metres before the
+// water, by under 10 cm.
+TEST(IslandHeight, GridFollowsTheFormula) {
+    const TerrainGrid grid{island_grid_heights(), ISL_GRID_HALF, ISL_GRID_W};
+    std::vector<float> gaps;
+    for (float x = -130.0f; x <= 130.0f; x += 0.37f)
+        for (float z = -130.0f; z <= 130.0f; z += 0.41f) {
+            if (std::hypot(x, z) > _coast_r(std::atan2(z, x)) - 1.5f || _isl_slope(x, z) >= 1.0f) continue;
+            gaps.push_back(std::abs(ground_h(grid, x, z) - _island_h(x, z)));
+        }
+    ASSERT_FALSE(gaps.empty());
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_LT(gaps[gaps.size() / 2], 0.002f);
+    EXPECT_LT(gaps[gaps.size() * 9 / 10], 0.01f);
+    EXPECT_LT(gaps.back(), 0.1f);
+    for (int x = -120; x <= 120; x += 7)
+        for (int z = -120; z <= 120; z += 11) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(z));
+            EXPECT_FLOAT_EQ(grid.hd[size_t(z + ISL_GRID_HALF) * ISL_GRID_W + size_t(x + ISL_GRID_HALF)],
+                            _island_h(float(x), float(z)));
+        }
 }
 
 // Inside a cell the ground is the collision body's own triangle, not a bilinear blend: a
