@@ -104,14 +104,15 @@ float Measure::_drawn_h(const Object* in, float x, float z) {
     if (!mi || !mi->mesh || mi->mesh->surfaces.empty()) return -999.0f;
     const plat::Surface& s = mi->mesh->surfaces[0];
     const auto& pos = s.positions;
-    const bool use_idx = !s.indices.empty() && s.indices.size() == pos.size();
+    // The terrain shares its corners through indices: a face corner is an index when there are any.
+    const size_t corners = s.face_corner_count();
     auto vtx = [&](size_t i, plat::vec3& out) {
-        const size_t k = use_idx ? size_t(s.indices[i]) : i;
+        const size_t k = s.indices.empty() ? i : size_t(s.indices[i]);
         if (k >= pos.size()) return false;
         out = pos[k];
         return true;
     };
-    for (size_t i = 0; i + 2 < pos.size(); i += 3) {
+    for (size_t i = 0; i + 2 < corners; i += 3) {
         plat::vec3 a, b, c;
         if (!vtx(i, a) || !vtx(i + 1, b) || !vtx(i + 2, c)) continue;
         const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);

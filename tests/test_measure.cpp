@@ -100,6 +100,19 @@ TEST(Measure, DrawnHeightOnAFixtureIsland) {
     for (const Case& c : cases) EXPECT_NEAR(Measure::_drawn_h(&m, c.x, c.z), c.want, 1e-4f) << c.x << "," << c.z;
 }
 
+TEST(Measure, DrawnHeightReadsSharedCornersThroughTheIndices) {
+    // The island's terrain shares its corners: the same square as four corners and six indices.
+    plat::Node3D m("Scene");
+    auto* isl = m.add<plat::MeshInstance3D>("IslandMesh");
+    plat::Surface s;
+    s.positions = {{0, 0, 0}, {0, 2, 1}, {1, 3, 1}, {1, 1, 0}};
+    s.indices = {0, 1, 2, 0, 2, 3};
+    isl->mesh = plat::mesh_from_surface(s);
+    struct Case { float x, z, want; } cases[] = {{0.25f, 0.5f, 1.25f}, {0.75f, 0.25f, 1.25f}, {1.0f, 1.0f, 3.0f},
+                                                 {1.5f, 0.5f, -999.0f}};
+    for (const Case& c : cases) EXPECT_NEAR(Measure::_drawn_h(&m, c.x, c.z), c.want, 1e-4f) << c.x << "," << c.z;
+}
+
 #include "art/art.h"
 #include "platform/skeleton.h"
 
