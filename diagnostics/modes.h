@@ -69,6 +69,34 @@ Task animdemo(RunContext& ctx);
 Task probeattack(RunContext& ctx);
 Task probeslide(RunContext& ctx);
 
+// Terrain and ground contact on the island (terrain_modes.cpp).
+Task ground(RunContext& ctx);
+Task pivot(RunContext& ctx);
+Task boot(RunContext& ctx);
+Task feetgame(RunContext& ctx);
+Task probe(RunContext& ctx);
+Task tess(RunContext& ctx);
+Task plinth(RunContext& ctx);
+
+// Props, foliage and scene inventory on the island (prop_modes.cpp, inventory_modes.cpp).
+Task props(RunContext& ctx);
+Task palm(RunContext& ctx);
+Task palmclose(RunContext& ctx);
+Task species(RunContext& ctx);
+Task strip(RunContext& ctx);
+Task shadowid(RunContext& ctx);
+Task meshes(RunContext& ctx);
+Task meshcast(RunContext& ctx);
+Task worldid(RunContext& ctx);
+
+// Walking runs on the island (walk_modes.cpp).
+Task slope(RunContext& ctx);
+Task slopewalk(RunContext& ctx);
+Task edge(RunContext& ctx);
+Task water(RunContext& ctx);
+Task wadeout(RunContext& ctx);
+Task pierwalk(RunContext& ctx);
+
 // Persistence and economy (persistence_modes.cpp).
 Task persist_a(RunContext& ctx);
 Task persist_b(RunContext& ctx);

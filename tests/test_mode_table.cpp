@@ -72,14 +72,14 @@ TEST(ModeTable, BuiltModesHaveTheirFunction) {
                            "probeslide", "gameplay", "fireproof", "wallcheck", "matchvideo", "matchprobe", "jumptest",
                            "rolltest", "speedcheck", "slide", "soak", "yfloor", "landing", "combat", "chestt",
                            "vest8", "vestprobe", "posed", "garment", "rbcheck", "rolebodies", "roleplay", "roleplate",
-                           "world"};
+                           "world", "ground", "pivot", "boot", "feetgame", "probe", "tess", "plinth"};
     for (const char* n : built) {
         SCOPED_TRACE(n);
         const game::ShotMode* row = find_shot_mode(n);
         ASSERT_NE(row, nullptr);
         EXPECT_NE(row->run, nullptr);
     }
-    for (const char* n : {"shop", "perf", "kneetest", "aimcheck", "ground"}) {
+    for (const char* n : {"shop", "perf", "kneetest", "aimcheck", "herocompare"}) {
         SCOPED_TRACE(n);
         const game::ShotMode* row = find_shot_mode(n);
         ASSERT_NE(row, nullptr);

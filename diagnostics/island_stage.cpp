@@ -1,0 +1,152 @@
+#include "diagnostics/island_stage.h"
+#include <algorithm>
+#include <functional>
+#include "art/art.h"
+#include "art/island.h"
+#include "battle/match.h"
+#include "battle/player.h"
+#include "diagnostics/measure.h"
+#include "diagnostics/stage.h"
+#include "platform/scene_tree.h"
+#include "platform/strfmt.h"
+#include "shell/game.h"
+
+namespace game::stage {
+
+using namespace plat;
+
+Match* island_match(RunContext& ctx) {
+    if (Game* g = G()) g->selected_map = 2;
+    auto m = std::make_unique<Match>();
+    m->demo_mode = "city";
+    return ctx.open(std::move(m));
+}
+
+Player* match_player(Match* m, const std::string& tag) {
+    Player* p = m ? m->player.get() : nullptr;
+    if (!p) print_line(tag + " FAIL no player");
+    return p;
+}
+
+float analytic_h(float x, float z) { return Art::_island_h(x, z); }
+
+float grid_h(float x, float z) {
+    static const TerrainGrid none;
+    return Art::ground_h(G() ? G()->terrain_grid : none, x, z);
+}
+
+std::optional<SceneRayHit> ray_down(float x, float z, float from_y, float to_y, uint32_t mask,
+                                    const std::vector<Object*>& exclude) {
+    const SceneRayHit h = intersect_ray(vec3(x, from_y, z), vec3(x, to_y, z), mask, exclude);
+    if (!h.hit) return std::nullopt;
+    return h;
+}
+
+std::optional<float> ray_down_y(float x, float z, float from_y, float to_y, uint32_t mask,
+                                const std::vector<Object*>& exclude) {
+    if (auto h = ray_down(x, z, from_y, to_y, mask, exclude)) return h->position.y;
+    return std::nullopt;
+}
+
+std::optional<float> surf(float x, float z, float y0, const std::vector<Object*>& exclude) {
+    return ray_down_y(x, z, y0 + 0.05f, y0 - 6.0f, ALL_LAYERS, exclude);
+}
+
+std::optional<float> drawn_h(const RunContext& ctx, float x, float z) {
+    const float d = ctx._drawn_h(x, z);
+    if (d < -900.0f) return std::nullopt;
+    return d;
+}
+
+void stop(Player& p) {
+    p.move_input = vec2(0.0f);
+    p.vel = vec3(0.0f);
+}
+
+void place(Player& p, const vec3& pos, std::optional<float> yaw, bool dry) {
+    p.set_global_position(pos);
+    p.vel = vec3(0.0f);
+    if (yaw) p.yaw = *yaw;
+    if (dry) p.last_dry = pos;
+}
+
+void keep_fresh(Player& p) {
+    p.stamina = 100.0f;
+    p.hit_t = 0.0f;
+}
+
+std::vector<ShapeRow> body_shapes(const Player& p) {
+    const bool cyl = p.shape == CharacterBody3D::Shape::Cylinder;
+    return {ShapeRow{cyl ? "cylinder" : "capsule", "Collision", p.center_height, p.height, p.radius}};
+}
+
+std::optional<SlideContact> first_contact(const Player& p) {
+    const auto& cs = p.get_slide_contacts();
+    if (cs.empty()) return std::nullopt;
+    return cs.front();
+}
+
+std::string contact_class(const SlideContact& c) {
+    const Object* o = c.collider.get();
+    return o ? o->class_name() : "?";
+}
+
+std::string contact_parent(const SlideContact& c) {
+    const Object* o = c.collider.get();
+    return o && o->parent() ? o->parent()->name() : "?";
+}
+
+std::optional<float> lowest_mesh_y(Object* n) {
+    std::vector<Measure::LowRow> rows;
+    if (auto* mi = dynamic_cast<MeshInstance3D*>(n); mi && mi->mesh) {
+        // _collect_low looks only below n: a mesh object that is itself the pivot counts too.
+        const Aabb b = mi->mesh->aabb().transformed(mi->global_transform());
+        rows.emplace_back("", b.position.y);
+    }
+    Measure::_collect_low(n, rows);
+    if (rows.empty()) return std::nullopt;
+    return std::min_element(rows.begin(), rows.end(), Measure::_by_low)->second;
+}
+
+std::optional<float> foot_clearance(Node3D* foot, const std::vector<Object*>& exclude) {
+    if (!foot) return std::nullopt;
+    const std::optional<float> low = lowest_mesh_y(foot);
+    if (!low) return std::nullopt;
+    const vec3 at = foot->global_position();
+    const std::optional<float> g = surf(at.x, at.z, *low + 1.0f, exclude);
+    if (!g) return std::nullopt;
+    return *low - *g;
+}
+
+float pier_start_x() {
+    float x = 90.0f;
+    while (x < 150.0f && grid_h(x, 8.0f) > 0.3f) x += 0.5f;
+    return x;
+}
+
+std::vector<DirectionalLight3D*> directional_lights(Object* n) {
+    std::vector<DirectionalLight3D*> out;
+    std::function<void(Object*)> walk = [&](Object* o) {
+        if (auto* l = dynamic_cast<DirectionalLight3D*>(o)) out.push_back(l);
+        for (int i = 0; i < o->child_count(); ++i) walk(o->child(i));
+    };
+    if (n) walk(n);
+    return out;
+}
+
+std::vector<MeshInstance3D*> meshes_depth_first(Object* n) {
+    std::vector<MeshInstance3D*> out;
+    std::function<void(Object*)> walk = [&](Object* o) {
+        if (auto* mi = dynamic_cast<MeshInstance3D*>(o); mi && mi->mesh) out.push_back(mi);
+        for (int i = 0; i < o->child_count(); ++i) walk(o->child(i));
+    };
+    if (n) walk(n);
+    return out;
+}
+
+std::string scene_path(const Object* n) {
+    const SceneTree* t = n ? n->tree() : nullptr;
+    return "/" + path_from(t ? const_cast<SceneTree*>(t)->root() : nullptr, n);
+}
+
+} // namespace game::stage

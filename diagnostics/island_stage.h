@@ -1,0 +1,81 @@
+#pragma once
+// The island demo match that the terrain, prop and walking checks share, and what they read
+// of it: the ground in its four forms (analytic, grid, collision, drawn), the player's body
+// and feet, the pier. A ray that meets nothing is none inside; a line prints MISS_Y for it.
+#include <optional>
+#include <string>
+#include <vector>
+#include "diagnostics/run_context.h"
+#include "platform/math.h"
+#include "platform/node3d.h"
+#include "platform/physics_nodes.h"
+
+namespace game {
+class Match;
+class Player;
+}
+
+namespace game::stage {
+
+inline constexpr float MISS_Y = -999.0f;        // a ray's miss, as the lines print it
+inline constexpr uint32_t ALL_LAYERS = 2147483647u;
+// The pier: deck top, and the origin of a player standing on it (the deck minus the 0.1411
+// from the origin to the underside of the player's collision cylinder).
+inline constexpr float DECK_TOP = 0.90f, DECK_ORIGIN_Y = 0.7589f;
+
+// Map 2 selected, then a match with the "city" demo made the current screen.
+Match* island_match(RunContext& ctx);
+// The match's player; null with "<tag> FAIL no player" printed.
+Player* match_player(Match* m, const std::string& tag);
+
+float analytic_h(float x, float z);
+float grid_h(float x, float z);                // the grid the game holds
+// The first body met by a straight ray from (x, from_y, z) to (x, to_y, z).
+std::optional<plat::SceneRayHit> ray_down(float x, float z, float from_y, float to_y, uint32_t mask = 1,
+                                          const std::vector<plat::Object*>& exclude = {});
+std::optional<float> ray_down_y(float x, float z, float from_y, float to_y, uint32_t mask = 1,
+                                const std::vector<plat::Object*>& exclude = {});
+// Measure::_surf, with the miss as none.
+std::optional<float> surf(float x, float z, float y0, const std::vector<plat::Object*>& exclude = {});
+inline float or_miss(const std::optional<float>& y) { return y.value_or(MISS_Y); }
+// The drawn height, none off the drawn terrain.
+std::optional<float> drawn_h(const RunContext& ctx, float x, float z);
+
+// No input, no velocity.
+void stop(Player& p);
+// Stands the player at pos with no velocity; turns it when a yaw is given, and remembers
+// the spot as its last dry one when asked.
+void place(Player& p, const plat::vec3& pos, std::optional<float> yaw = std::nullopt, bool dry = false);
+// Holds off what would change the walk: tiredness and the hit pose.
+void keep_fresh(Player& p);
+
+// The collision shapes directly under the player: its own body's shape.
+struct ShapeRow {
+    std::string cls;       // "cylinder" or "capsule"
+    std::string name;
+    float y = 0.0f;        // centre above the origin
+    float h = 0.0f, r = 0.0f;
+};
+std::vector<ShapeRow> body_shapes(const Player& p);
+std::optional<plat::SlideContact> first_contact(const Player& p);
+// The contact's body as the lines name it: its class and its parent's name ("?" for none).
+std::string contact_class(const plat::SlideContact& c);
+std::string contact_parent(const plat::SlideContact& c);
+
+// Lowest world y of the mesh boxes under n; none without a mesh.
+std::optional<float> lowest_mesh_y(plat::Object* n);
+// One foot's clearance: the lowest point of its meshes minus the ground under the foot
+// pivot found from 1 m above that point; none without meshes or ground.
+std::optional<float> foot_clearance(plat::Node3D* foot, const std::vector<plat::Object*>& exclude = {});
+
+// The pier's deck start x: from 90 m in half metres while the grid ground at z 8 is above
+// 0.3 m, up to 150 m.
+float pier_start_x();
+// Every directional light under n.
+std::vector<plat::DirectionalLight3D*> directional_lights(plat::Object* n);
+// Every mesh object with a mesh under n (n included), each before its children.
+std::vector<plat::MeshInstance3D*> meshes_depth_first(plat::Object* n);
+// The object's path from the top of the scene.
+std::string scene_path(const plat::Object* n);
+
+} // namespace game::stage
