@@ -61,6 +61,7 @@ public:
     float HG_FWD = 0.23f;                  // replaced by "--hgfwd=" at calibration
     // Collision cylinder (centred above the origin).
     static constexpr float BODY_RADIUS = 0.34f, BODY_HEIGHT = 1.7f, BODY_CENTRE_Y = 0.9911f;
+    static constexpr float FIGURE_Y = -0.045f;   // the figure container on level ground
     static constexpr float EMOTE_TIME = 3.2f;
 
     // ---- identity and settings (setup) ----

@@ -53,7 +53,7 @@ void Player::_build_figure() {
     std::unique_ptr<Node3D> fig = Art::build_hero(hero, true, G() && G()->has_item("skin_rifle"));
     Node3D* m = fig.get();
     model = m;
-    m->set_position(vec3(0, -0.045f, 0));
+    m->set_position(vec3(0, FIGURE_Y, 0));
     Art::no_shadow(m);
 
     auto* sh = Art::add_mesh(m, Art::soft_shadow_mesh(0.5f), Art::shadow_material(), vec3(0, 0.21f, 0), vec3(1.0f),

@@ -159,6 +159,15 @@ static MoveOutcome foot_step(MoveState& s, float dt, MoveWorld& w) {
     return {MoveBranch::Foot, false};
 }
 
+float slope_rest_height(const vec3& floor_normal, float radius) {
+    const float len = glm::length(floor_normal);
+    if (!(len > 1e-6f)) return 0.0f;
+    const float c = floor_normal.y / len;
+    if (c >= 1.0f) return 0.0f;
+    if (c <= std::sqrt(0.5f)) return radius;
+    return radius * std::sqrt(1.0f - c * c) / c;
+}
+
 MoveOutcome move_step(MoveState& s, float dt, MoveWorld& w) {
     if (!s.alive) return dead_step(s, dt, w);
     if (s.drop_phase) return drop_step(s, dt, w);

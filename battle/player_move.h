@@ -92,6 +92,11 @@ bool on_prop(const MoveState& s, const MoveWorld& w);
 bool start_roll(MoveState& s);
 // Runs the roll clock; true in the step in which the roll ends.
 bool advance_roll(MoveState& s, float dt);
+// A flat-bottomed body on a slope rests on the uphill edge of its base, so the middle of the
+// base stands radius * tan(slope) above the ground under it: how far the figure comes down
+// to stand on that ground. Zero for no floor (a zero normal); at most the radius (45 degrees,
+// the steepest floor).
+float slope_rest_height(const plat::vec3& floor_normal, float radius);
 // One movement step with dt already capped: the dead fall, the drop, or the step on foot
 // (speed, wanted velocity, gravity, slide, island rules, underwater flag).
 MoveOutcome move_step(MoveState& s, float dt, MoveWorld& w);

@@ -74,6 +74,10 @@ void rot(const Ref<Node3D>& n, const vec3& r) {
 
 Node3D* part(Node3D* m, const char* name) { return m ? m->find<Node3D>(name, false) : nullptr; }
 
+// How far the figure comes down from its level-ground place onto the ground under the
+// middle of the body: on a slope the cylinder stands on the uphill edge of its base.
+float slope_drop(const Player& p) { return p.on_floor ? slope_rest_height(p.last_slide.floor_normal, p.radius) : 0.0f; }
+
 } // namespace
 
 void Player::_physics_process(double delta) {
@@ -133,13 +137,15 @@ void Player::_shadow_update() {
         normal = to_fig * normal;
     }
     mat4 xf(rotation_between(vec3(0, 1, 0), normal));
-    xf[3] = vec4(0, height, 0, 1);
+    // The shadow hangs in the figure, which a slope lowers.
+    xf[3] = vec4(0, height + slope_drop(*this), 0, 1);
     sh->set_transform(xf);
 }
 
 void Player::_pose_figure(float dt, float hs) {
     Node3D* m = model.get();
     m->set_rotation_degrees(vec3(m->rotation_degrees().x, yaw, m->rotation_degrees().z));
+    m->set_position(vec3(m->position().x, FIGURE_Y - slope_drop(*this), m->position().z));
 
     if (firing && atk_t <= 0.0f) atk_t = 0.45f;
     atk_t = std::max(0.0f, atk_t - dt);

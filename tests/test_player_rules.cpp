@@ -227,6 +227,24 @@ TEST(PlayerMove, StaminaAndSpeedTable) {
     }
 }
 
+TEST(PlayerMove, SlopeRestHeightTable) {
+    struct Row { const char* name; vec3 normal; float want; };
+    const float t10 = std::tan(glm::radians(10.0f)), s10 = std::sin(glm::radians(10.0f)), c10 = std::cos(glm::radians(10.0f));
+    const Row rows[] = {
+        {"level", {0, 1, 0}, 0.0f},
+        {"no floor", {0, 0, 0}, 0.0f},
+        {"10 degrees", {s10, c10, 0}, 0.34f * t10},
+        {"10 degrees, any heading, unnormalised", {0, 2 * c10, -2 * s10}, 0.34f * t10},
+        {"45 degrees", {1, 1, 0}, 0.34f},
+        {"a wall", {1, 0, 0}, 0.34f},
+        {"not a number", {NAN, 1, 0}, 0.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_NEAR(slope_rest_height(r.normal, 0.34f), r.want, 1e-5f);
+    }
+}
+
 TEST(PlayerMove, SprintLastsFourSecondsAndRefillsInAboutSixPointSeven) {
     MoveState s = standing();
     s.sprint = true;
