@@ -99,6 +99,9 @@ public:
 
     // Live bots still in the list.
     std::vector<Bot*> live_bots() const;
+    // Frees every bot and empties the list, for a field without opponents: the players-left
+    // count and the minimap follow at once, nothing counts as a kill and the match goes on.
+    void clear_bots();
 
 private:
     void _set_zone_wall(float r);

@@ -4,6 +4,7 @@
 #include "battle/bot.h"
 #include "battle/hud.h"
 #include "battle/match.h"
+#include "battle/minimap.h"
 #include "battle/player.h"
 #include "shell/game.h"
 #include "shell/ui.h"
@@ -47,6 +48,21 @@ void Match::_spawn_bots() {
         bots.emplace_back(raw);
     }
     alive_bots = int(bots.size());
+}
+
+void Match::clear_bots() {
+    for (const Ref<Bot>& r : bots)
+        if (Bot* b = r.get()) {
+            // Out of the group now, so no one finds it before the end of the frame frees it.
+            b->remove_from_group("bots");
+            b->queue_free();
+        }
+    bots.clear();
+    alive_bots = 0;
+    if (HUD* h = hud.get()) {
+        if (!over) h->set_left(1);
+        if (Minimap* m = h->minimap.get()) m->bots.clear();
+    }
 }
 
 void Match::_build_hud() {

@@ -168,6 +168,25 @@ TEST_F(MatchScene, AFreedBotLeavesAnEmptyEntryAndNothingDangles) {
     EXPECT_EQ(m->hud->minimap->bots.size(), 6u);
 }
 
+TEST_F(MatchScene, ClearingTheBotsGoesThroughTheMatch) {
+    Match* m = match("city");
+    steps(2);
+    std::vector<plat::Ref<Bot>> held(m->bots.begin(), m->bots.end());
+    m->clear_bots();
+    EXPECT_TRUE(m->bots.empty());
+    EXPECT_TRUE(m->live_bots().empty());
+    EXPECT_EQ(m->alive_bots, 0);
+    EXPECT_EQ(m->hud->left_text(), "1");
+    EXPECT_TRUE(m->hud->minimap->bots.empty());
+    EXPECT_TRUE(tree->get_nodes_in_group("bots").empty());   // gone from the group at once
+    steps(30);                                                 // HUD, minimap and player go on
+    for (const plat::Ref<Bot>& b : held) EXPECT_FALSE(b);     // freed at the end of that frame
+    EXPECT_TRUE(m->hud->minimap->bots.empty());
+    EXPECT_EQ(m->hud->left_text(), "1");
+    EXPECT_EQ(m->kills, 0);
+    EXPECT_FALSE(m->over);
+}
+
 TEST_F(MatchScene, VictoryPaysOnceWhateverFollows) {
     Match* m = match("victory");
     steps(100);   // past 1.5 s: every bot falls to the player
