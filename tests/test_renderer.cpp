@@ -612,7 +612,8 @@ TEST_F(RendererGl, RepeatedMeshesAreInstancedAndOffscreenOnesCulled) {
 
 TEST_F(RendererGl, SkyLeavesNoPixelOfTheFrameBefore) {
     // A red wall fills one frame; in the next it is gone, and no red may remain. A closed dome
-    // writes every pixel; under a box open at the bottom the background shows there.
+    // writes every pixel; under a box open at the bottom the background shows there, and so
+    // it does inside a closed dome whose one-sided material turns its inner faces away.
     auto closed = sphere_mesh(500, 1000, 16, 8);
     auto open = make_box({1000, 1000, 1000});
     Surface& os = open->surfaces[0];
@@ -630,10 +631,18 @@ TEST_F(RendererGl, SkyLeavesNoPixelOfTheFrameBefore) {
     red->unshaded = true;
     red->two_sided = true;
     red->albedo = {1, 0, 0, 1};
+    auto one_sided = std::make_shared<StandardMaterial>();
+    one_sided->unshaded = true;
+    one_sided->albedo = {0, 1, 0, 1};
     cam.world = glm::inverse(glm::lookAt(glm::vec3(0, 2, 0), glm::vec3(0, -3, -4), glm::vec3(0, 1, 0)));
-    for (Mesh* dome : {closed.get(), open.get()}) {
+    struct Case { const char* name; Mesh* dome; Material* mat; bool covers; };
+    const Case cases[] = {{"closed dome", closed.get(), sky_mat.get(), true},
+                          {"open box", open.get(), sky_mat.get(), false},
+                          {"closed dome, one-sided", closed.get(), one_sided.get(), false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
         scene.items.clear();
-        DrawItem d = item(dome, sky_mat.get(), glm::mat4(1));
+        DrawItem d = item(k.dome, k.mat, glm::mat4(1));
         d.sky = true;
         d.follow_camera = true;
         d.cast_shadow = false;
@@ -650,9 +659,9 @@ TEST_F(RendererGl, SkyLeavesNoPixelOfTheFrameBefore) {
                 const glm::vec4 c = img->get_pixel(x, y);
                 stale += c.r > 0.5f && c.g < 0.5f;
             }
-        EXPECT_EQ(stale, 0) << (dome == closed.get() ? "closed dome" : "open box");
+        EXPECT_EQ(stale, 0);
         const glm::vec4 low = img->get_pixel(W / 2, H - 2);
-        if (dome == closed.get()) {
+        if (k.covers) {
             EXPECT_GT(low.g, 0.95f);
         } else {
             EXPECT_NEAR(low.b, scene.env.background.b, 0.05f);

@@ -1170,10 +1170,12 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
             if (e.skinned) { c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count; }
             instances.push_back(e.world);
             sky.push_back(c);
-            // A closed, opaque dome around the eye leaves no pixel unwritten.
+            // A closed, opaque dome around the eye, drawn from both sides, leaves no pixel
+            // unwritten (one-sided, the faces toward the eye may be the culled ones).
             const Aabb& b = e.surf->bounds;
             cur.sky_covers = cur.sky_covers ||
-                             (e.item->follow_camera && m->blend == BlendMode::Opaque && !cuts_holes(*m) && e.surf->count > 0 &&
+                             (e.item->follow_camera && m->blend == BlendMode::Opaque && m->two_sided && !cuts_holes(*m) &&
+                              e.surf->count > 0 &&
                               e.surf->closed == e.surf->count && std::fabs(glm::determinant(glm::mat3(e.world))) > 1e-12f &&
                               glm::all(glm::lessThan(b.position, glm::vec3(0.0f))) &&
                               glm::all(glm::greaterThan(b.end(), glm::vec3(0.0f))));
