@@ -401,6 +401,39 @@ TEST(CharacterBody, MovesTable) {
     }
 }
 
+// The actors ease their speed toward the wanted one from the velocity the last move left, and
+// are held down at 1 m/s on the floor: up and down a slope they keep to their walking speed.
+TEST(CharacterBody, EasedWalkKeepsItsSpeedUpAndDownSlopes) {
+    constexpr float kWant = 1.5f;
+    for (auto shape : {CharacterBody3D::Shape::Cylinder, CharacterBody3D::Shape::Capsule})
+        for (float deg : {8.0f, 15.0f, 25.0f})
+            for (float dir : {1.0f, -1.0f}) {
+                SCOPED_TRACE(std::to_string(int(deg)) + " degrees " + (dir > 0 ? "up" : "down") +
+                             (shape == CharacterBody3D::Shape::Cylinder ? " (cylinder)" : " (capsule)"));
+                Scene s;
+                field_slope(s.root, deg);
+                auto b = std::make_unique<CharacterBody3D>("Mover");
+                shape_as(b.get(), shape);
+                const float k = std::tan(glm::radians(deg)), x0 = -8.0f * dir;
+                b->set_position(vec3(x0, k * x0 + kR * k + 0.02f - b->bottom_offset(), 0.3f));
+                s.body = s.root->add_child(std::move(b));
+                float x_at_1s = 0.0f;
+                for (int i = 0; i < 120; ++i) {
+                    vec3 v = s.body->velocity;
+                    v.x += (dir * kWant - v.x) * 0.2f;
+                    v.z += (0.0f - v.z) * 0.2f;
+                    v.y = s.body->is_on_floor() && v.y <= 0.0f ? -1.0f : v.y - 18.0f * kDt;
+                    s.body->velocity = v;
+                    s.body->move_and_slide(kDt);
+                    if (i == 59) x_at_1s = s.body->global_position().x;
+                }
+                const float speed = dir * (s.body->global_position().x - x_at_1s);  // over the second second
+                EXPECT_GT(speed, 0.85f * kWant);
+                EXPECT_LT(speed, 1.05f * kWant);
+                EXPECT_TRUE(s.body->is_on_floor());
+            }
+}
+
 TEST(CharacterBody, RaysLayersAndLifecycle) {
     Scene s;
     flat_floor(s.root);

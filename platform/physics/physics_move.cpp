@@ -243,6 +243,20 @@ glm::vec3 slide(glm::vec3 m, glm::vec3 n, glm::vec3 up, bool floor, bool stop_on
   return p;
 }
 
+// The velocity a floor leaves: its horizontal part as it was, and no push into the floor,
+// so it runs along the floor. Slid along the floor instead, the push of a walker held down
+// would turn into speed down the slope, and uphill walking would lose a share of its speed
+// at every step: a caller easing toward its wanted speed from what the move left would
+// crawl up slopes and run down them.
+glm::vec3 floor_velocity(glm::vec3 v, glm::vec3 n, glm::vec3 up) {
+  float nu = glm::dot(n, up);
+  if (nu < 1e-4f) return slide(v, n, up, true, true);
+  glm::vec3 h = v - up * glm::dot(v, up);
+  float along = -glm::dot(h, n) / nu;  // the vertical speed that keeps h on the floor's plane
+  float vu = glm::dot(v, up);
+  return h + up * std::max(vu, along);
+}
+
 // One sweep of a mover's shape, as far as it may go with the skin kept.
 struct SweepHit {
   float travel = 0.0f;  // along the motion's direction
@@ -345,7 +359,7 @@ glm::vec3 take_hit(const MoveOptions& o, float cos_floor, glm::vec3 motion, cons
   // Everything not travelled carries on, so backing off costs no speed.
   glm::vec3 rem = motion - dir * h.travel;
   rem = slide(rem, n, o.up, floor, o.stop_on_slope);
-  st.vel = slide(st.vel, n, o.up, floor, o.stop_on_slope);
+  st.vel = floor ? floor_velocity(st.vel, n, o.up) : slide(st.vel, n, o.up, false, o.stop_on_slope);
   // Two planes pinching the motion: run along their crease.
   if (prev_n != glm::vec3(0.0f) && glm::dot(rem, prev_n) < 0.0f) {
     glm::vec3 crease = safe_normalize(glm::cross(prev_n, n));
@@ -375,7 +389,7 @@ void land_on(const MoveOptions& o, glm::vec3 p, const SweepHit& h, MoveState& st
   st.pos = p;
   st.res.on_floor = true;
   st.res.floor_normal = h.normal;
-  st.vel = slide(st.vel, h.normal, o.up, true, o.stop_on_slope);
+  st.vel = floor_velocity(st.vel, h.normal, o.up);
   // The floor the slide already touched is listed once.
   bool listed = std::any_of(st.res.contacts.begin(), st.res.contacts.end(),
                             [&](const Contact& c) { return c.body == h.id; });
@@ -413,8 +427,12 @@ void walk_motion(const Sweeper& sw, const MoveOptions& o, float cos_floor, glm::
   if (reach < 1e-6f) return;
   std::optional<SweepHit> h = sw.sweep(st.pos, -o.up * reach);
   if (h && h->travel <= down) {
-    // The motion itself meets it, as any slide would.
-    slide_motion(sw, o, cos_floor, -o.up * down, st, h);
+    // A floor stops the walker's push down where it meets it (slid along the floor, the
+    // push would creep down the slope); a steep face is slid down, as any slide would.
+    if (is_floor(h->normal, o, cos_floor))
+      land_on(o, st.pos - o.up * h->travel, *h, st);
+    else
+      slide_motion(sw, o, cos_floor, -o.up * down, st, h);
     return;
   }
   st.pos -= o.up * down;
