@@ -118,10 +118,53 @@ std::optional<float> foot_clearance(Node3D* foot, const std::vector<Object*>& ex
     return *low - *g;
 }
 
+void collider_probe(Player& p, const std::vector<std::string>& names) {
+    const vec3 o = p.global_position();
+    const std::optional<float> hit = ray_down_y(o.x, o.z, o.y + 8.0f, o.y - 8.0f, 1);
+    const float a = analytic_h(o.x, o.z);
+    print_line("PROBE py=" + str(o.y) + " collider=" + str(or_miss(hit)) + " analytic=" + str(a) +
+               " dy_collider=" + str(o.y - or_miss(hit)) + " dy_analytic=" + str(o.y - a));
+    for (const ShapeRow& s : body_shapes(p))
+        print_line("SHAPE " + s.name + " y=" + str(s.y) + " h=" + str(s.h) + " r=" + str(s.r));
+    bfs(&p, [&](Object* n) {
+        auto* n3 = dynamic_cast<Node3D*>(n);
+        if (n3 && n != &p && std::find(names.begin(), names.end(), n->name()) != names.end())
+            print_line("NODE " + n->name() + " y=" + str(n3->position().y));
+    });
+}
+
 float pier_start_x() {
     float x = 90.0f;
     while (x < 150.0f && grid_h(x, 8.0f) > 0.3f) x += 0.5f;
     return x;
+}
+
+std::optional<PalmCrown> palm_crown(const MeshInstance3D* foliage) {
+    if (!foliage || !foliage->mesh || foliage->mesh->surfaces.empty()) return std::nullopt;
+    const std::vector<vec3>& vs = foliage->mesh->surfaces[0].positions;
+    if (vs.empty()) return std::nullopt;
+    PalmCrown p;
+    p.seed = vs.front();
+    for (const vec3& v : vs)
+        if (v.y < p.seed.y) p.seed = v;
+    float sx = 0.0f, sz = 0.0f, top = p.seed.y;
+    for (const vec3& v : vs)
+        if (glm::length(vec2(v.x - p.seed.x, v.z - p.seed.z)) <= 2.6f) {
+            sx += v.x;
+            sz += v.z;
+            top = std::max(top, v.y);
+            ++p.verts;
+        }
+    const float n = float(std::max(p.verts, 1));
+    p.crown = vec3(sx / n, top, sz / n);
+    return p;
+}
+
+MeshInstance3D* find_foliage(const Object* in) {
+    if (!in) return nullptr;
+    SceneTree* t = in->tree();
+    const Object* top = t ? t->root() : in;
+    return dynamic_cast<MeshInstance3D*>(top->find_child("Foliage", true));
 }
 
 std::vector<DirectionalLight3D*> directional_lights(Object* n) {
@@ -145,8 +188,8 @@ std::vector<MeshInstance3D*> meshes_depth_first(Object* n) {
 }
 
 std::string scene_path(const Object* n) {
-    const SceneTree* t = n ? n->tree() : nullptr;
-    return "/" + path_from(t ? const_cast<SceneTree*>(t)->root() : nullptr, n);
+    SceneTree* t = n ? n->tree() : nullptr;
+    return "/" + path_from(t ? t->root() : nullptr, n);
 }
 
 } // namespace game::stage

@@ -68,9 +68,25 @@ std::optional<float> lowest_mesh_y(plat::Object* n);
 // pivot found from 1 m above that point; none without meshes or ground.
 std::optional<float> foot_clearance(plat::Node3D* foot, const std::vector<plat::Object*>& exclude = {});
 
+// The collider probe under the player (a ray of layer 1 from 8 m above its origin to 8 m
+// below: the first body met, the player's own included) and its body inventory: a SHAPE line
+// per collision shape, a NODE line per object of the player named in `names`.
+void collider_probe(Player& p, const std::vector<std::string>& names);
+
 // The pier's deck start x: from 90 m in half metres while the grid ground at z 8 is above
 // 0.3 m, up to 150 m.
 float pier_start_x();
+// One palm of the foliage: the first of its lowest vertices (the seed), and the crown over it:
+// the mean x-z of every vertex within 2.6 m of the seed in x-z, at their highest y.
+struct PalmCrown {
+    plat::vec3 seed{0.0f}, crown{0.0f};
+    int verts = 0;
+};
+// None without a foliage mesh or vertices.
+std::optional<PalmCrown> palm_crown(const plat::MeshInstance3D* foliage);
+// The "Foliage" mesh object anywhere in the scene of `in`; null without one.
+plat::MeshInstance3D* find_foliage(const plat::Object* in);
+
 // Every directional light under n.
 std::vector<plat::DirectionalLight3D*> directional_lights(plat::Object* n);
 // Every mesh object with a mesh under n (n included), each before its children.

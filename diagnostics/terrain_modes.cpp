@@ -45,23 +45,6 @@ float lowest_by_origin(Object* n) {
 
 } // namespace
 
-// The collider probe and the body inventory, shared with the slope walk: `names` are the
-// objects that print a NODE line.
-void collider_probe(Player& p, const std::vector<std::string>& names) {
-    const vec3 o = p.global_position();
-    const std::optional<float> hit = ray_down_y(o.x, o.z, o.y + 8.0f, o.y - 8.0f, 1);
-    const float a = analytic_h(o.x, o.z);
-    print_line("PROBE py=" + str(o.y) + " collider=" + str(or_miss(hit)) + " analytic=" + str(a) +
-               " dy_collider=" + str(o.y - or_miss(hit)) + " dy_analytic=" + str(o.y - a));
-    for (const ShapeRow& s : body_shapes(p))
-        print_line("SHAPE " + s.name + " y=" + str(s.y) + " h=" + str(s.h) + " r=" + str(s.r));
-    bfs(&p, [&](Object* n) {
-        auto* n3 = dynamic_cast<Node3D*>(n);
-        if (n3 && n != &p && std::find(names.begin(), names.end(), n->name()) != names.end())
-            print_line("NODE " + n->name() + " y=" + str(n3->position().y));
-    });
-}
-
 Task modes::ground(RunContext& ctx) {
     Match* m = island_match(ctx);
     co_await ctx._wait(2.2);

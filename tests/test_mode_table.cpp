@@ -72,7 +72,9 @@ TEST(ModeTable, BuiltModesHaveTheirFunction) {
                            "probeslide", "gameplay", "fireproof", "wallcheck", "matchvideo", "matchprobe", "jumptest",
                            "rolltest", "speedcheck", "slide", "soak", "yfloor", "landing", "combat", "chestt",
                            "vest8", "vestprobe", "posed", "garment", "rbcheck", "rolebodies", "roleplay", "roleplate",
-                           "world", "ground", "pivot", "boot", "feetgame", "probe", "tess", "plinth"};
+                           "world", "ground", "pivot", "boot", "feetgame", "probe", "tess", "plinth", "props", "palm",
+                           "palmclose", "species", "strip", "shadowid", "meshes", "meshcast", "worldid", "slope",
+                           "slopewalk", "edge", "water", "wadeout", "pierwalk"};
     for (const char* n : built) {
         SCOPED_TRACE(n);
         const game::ShotMode* row = find_shot_mode(n);

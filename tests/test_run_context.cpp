@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 #include "diagnostics/run_context.h"
+#include "bare_root.h"
 #include "platform/image.h"
 #include "platform/texture.h"
 #include "platform/ui/widgets.h"
@@ -22,22 +23,6 @@ struct Counter : Object {
     void _process(double dt) override { ++frames; game_time += dt; }
 };
 
-// The smallest root a diagnostic run can work with: one current screen at most.
-struct BareRoot : Object, game::RootAccess {
-    Ref<Object> screen;
-    Object* root_object() override { return this; }
-    Object* current_screen() const override { return screen.get(); }
-    void show_screen(std::unique_ptr<Object> s) override {
-        if (Object* old = screen.get()) old->queue_free();
-        screen = Ref<Object>(s.get());
-        add_child(std::move(s));
-    }
-    void clear_screen() override {
-        if (Object* old = screen.get()) old->queue_free();
-        screen.reset();
-    }
-    void goto_lobby(bool) override {}
-};
 
 Button* button(Object* parent, const std::string& name, float w, const std::vector<std::string>& images) {
     auto* b = parent->add<Button>(name);
