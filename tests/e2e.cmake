@@ -152,6 +152,80 @@ add_shot_test(animdemo animdemo "expect:^ANIMCOST us_per_update_two=[0-9.]+ per_
 add_shot_test(probeattack probeattack "expect:^arm_l rot=" "expect:^torso=.* head=")
 add_shot_test(probeslide probeslide "expect:^body travels 24.2 mm/frame" "count:3:^SLIDE walk 1.45m/s " "count:3:^SLIDE run 4.10m/s ")
 
+# The island's ground and the player on it (terrain, props and walks on the real island match).
+# A value within 1 cm: -?0.0 or -?0.00...; within 2 cm: -?0.0 or -?0.0[01]...; within 3 cm: -?0.0[0-2]...
+set(CM1 "-?0\\.(0|00[0-9]*)")
+set(CM2 "-?0\\.(0|0[01][0-9]*)")
+set(CM3 "-?0\\.(0|0[0-2][0-9]*)")
+add_shot_test(island_ground ground "count:6:^GROUND i=[0-5] " "count:5:^GROUND i=[1-5] .* diff=${CM1}$" "absent:^SHOT_SAVED")
+add_shot_test(island_pivot pivot
+  "count:10:^HM \\(.*\\) analytic=[0-9.]+ hit=[0-9.]+ delta=${CM1}$"
+  "expect:^PIVOT contact y=.* collider=StaticBody3D name=TerrainBody parent=Island$"
+  "expect:^PIVOT surface_under_player=[0-9.]+ island_h=[0-9.]+ on_floor=true$"
+  "expect:^PIVOT player_y=.* origin_minus_ground=-0\\.(09|1[0-4])[0-9]*$"
+  "expect:^PIVOT mesh .*/foot_l/ lowest_world=[0-9.]+ above_ground=${CM2}$"
+  "expect:^PIVOT ankle_l_above_ground=" "absent:^SHOT_SAVED")
+add_shot_test(island_boot boot
+  "expect:^COLL class=cylinder cs_y=0\\.9911 shape_h=1\\.7 shape_r=0\\.34$" "expect:^MODEL model_y="
+  "count:3:^BOOT idle i=[0-2] l=${CM2} r=${CM2} surf=[0-9.]+$"
+  "count:4:^BOOT walk i=[0-3] (l=${CM3} r=|l=.* r=${CM3}$)"
+  "count:2:^BOOT spot \\(.*\\) surf=[0-9.]+ foot_l_above=${CM2} foot_r_above=${CM2}$"
+  "expect:^SHOT_SAVED bootground 1280x720$" png:bootground)
+add_shot_test(island_feetgame feetgame
+  "expect:^FEETGAME origin=.* island_h=[0-9.]+ drawn=[0-9.]+ contact_minus_drawn=[0-9.]+ on_floor=true$"
+  "expect:^FEETGAME contact=.* collider=StaticBody3D pname=Island$" "expect:^FEETGAME shape_y=0\\.9911 global_bottom="
+  "expect:^SHOT_SAVED feetgame 1280x720$" png:feetgame)
+add_shot_test(island_probe probe "count:4:^POINT [0-3] py=" "expect:^POINT 3 .* node_vs_ground=-0\\.1[34][0-9]*$"
+  "expect:^PROBE py=.* dy_collider=-1\\.84[0-9]* " "expect:^SHAPE Collision y=0\\.9911 h=1\\.7 r=0\\.34$" "expect:^NODE Hero y="
+  "absent:^SHOT_SAVED")
+add_shot_test(island_tess tess "expect:^TESS triangles=[1-9][0-9]*$"
+  "expect:^TESS points=1[0-9][0-9] drawn_vs_analytic float=${CM1} at \\(.*\\) sunk=${CM1} at \\(.*\\)$"
+  "expect:^TESS collision_vs_drawn worst=${CM1} at \\(.*\\) mean=${CM1}$" "absent:^SHOT_SAVED")
+add_shot_test(island_plinth plinth "expect:^LIGHTPROPS .shadow=(true|false), shadow_splits=[0-9], shadow_color=\\("
+  "expect:^SHOT_SAVED plinth_probe 1280x720$" png:plinth_probe)
+add_shot_test(island_props props "expect:^PROPS pier player_y=0\\.7[56][0-9]* on_floor=true$"
+  "expect:^PROPS hut ground=[0-9.]+ player_y=.* on_floor=true$"
+  "expect:^SHOT_SAVED props_pier 1280x720$" "expect:^SHOT_SAVED props_pier2 " "expect:^SHOT_SAVED props_pier3 "
+  "expect:^SHOT_SAVED props_hut " png:props_pier png:props_hut)
+add_shot_test(island_palm palm "expect:^PALM foliage_node=Foliage:MeshInstance3D xform=.X: "
+  "expect:^PALM foliage_vertices=[1-9][0-9]*$" "expect:^PALM nearest trunk vertex=" "expect:^PALM player=\\("
+  "expect:^SHOT_SAVED palm 1280x720$" png:palm)
+add_shot_test(island_palmclose palmclose "expect:^PALM2 seed=\\(.*\\) crown=\\(.*\\) ground=.* verts_in_crown=[1-9][0-9]*$"
+  "count:4:^SHOT_SAVED palm(crown|silhouette|base|under) 1280x720$" png:palmcrown png:palmunder)
+add_shot_test(island_species species "count:4:^SHOT_SAVED species_(olive|fig)_(front|side) 1280x720$"
+  png:species_olive_front png:species_fig_side)
+add_shot_test(island_strip strip "expect:^STRIP_SPOT \\(.*\\) dir=\\(.*\\) flat=-?[0-9.]+$" "count:24:^STRIP_FRAME hold [0-9]+ t="
+  "count:24:^SHOT_SAVED strip_hold_[0-2][0-9] 1280x720$" "expect:^SHOT_SAVED strip_hold_23 " "expect:^STRIP_DONE$"
+  png:strip_hold_00 png:strip_hold_23)
+add_shot_test(island_shadowid shadowid "expect:^VIS /Main/Match/MatchWorld/Player/" "expect:^DBG cam=\\(.*\\) gun=\\(.*\\) player=\\("
+  "count:4:^SHOT_SAVED gunpose[0-3] 1280x720$" "expect:^SHOT_SAVED sid_a " "expect:^SHOT_SAVED sid_side " png:sid_a)
+add_shot_test(island_meshes meshes "expect:^MESH /Main/Match/MatchWorld/Player/.* vis=(true|false) size=\\(.*\\) cast=(true|false)$"
+  "absent:^SHOT_SAVED")
+# The bots are cleared through the match: none of their meshes is left to list.
+add_shot_test(island_meshcast meshcast "expect:^MESHCAST /Main/Match/MatchWorld/Island/IslandMesh cast=true aabb_y=[0-9]+ centre=\\("
+  "absent:^MESHCAST /Main/Match/MatchWorld/Bot" "expect:^MESHCAST total=[1-9][0-9]*$" "absent:^SHOT_SAVED")
+add_shot_test(island_worldid worldid "expect:^IDMAP 0,0,100 /" "expect:^IDMAP 0,1,100 /" "absent:^IDMAP [0-9]*\\."
+  "expect:^IDMAP total [1-9][0-9]*$" "expect:^SHOT_SAVED worldid 1280x720$" png:worldid)
+add_shot_test(island_slope slope "expect:^SLOPE_MAX [0-9.]+ at " "expect:^WALK_DOWN_END py=.* on_floor=true xz="
+  "expect:^WALK_UP_END py=.* on_floor=true xz=" "count:60:^SHOT_SAVED slope_[0-5][0-9] 1280x720$" "expect:^PLINTH_WORST drop="
+  "expect:^SHOT_SAVED slope_plinth 1280x720$" "expect:^SHOT_SAVED slope_plinth_noshadow " png:slope_00 png:slope_59 png:slope_plinth)
+add_shot_test(island_slopewalk slopewalk "absent:^SLOPE f=" "expect:^SLOPE frames=360 y_start=.* frames_over_0\\.05=[0-9]+$"
+  "expect:^SHOT_SAVED slopewalk 1280x720$" png:slopewalk)
+add_shot_test(island_edge edge "absent:^EDGE f=" "absent: STEP$" "expect:^EDGE worst_dy=.* flagged_frames=0 frames=300$"
+  "expect:^SHOT_SAVED edge 1280x720$" png:edge)
+add_shot_test(island_water water "expect:^SHORE px=[0-9.]+ py=.* camy=" "expect:^WATER px=[0-9.]+ py=.* uw=false$"
+  "expect:^SHOT_SAVED shore 1280x720$" "expect:^SHOT_SAVED in_water " png:shore png:in_water)
+add_shot_test(island_wadeout wadeout "count:15:^WADE k=(0|[1-9]0|1[0-4]0) x=" "expect:^WADE_END x=[0-9.]+ y=.* ground=[0-9.]+$"
+  "expect:^SHOT_SAVED wade_end 1280x720$" png:wade_end)
+add_shot_test(island_pierwalk pierwalk "expect:^PIER deck_start=[0-9.]+ mid=[0-9.]+ deck_end=[0-9.]+ deck_top=0\\.90 expect_origin=0\\.7589$"
+  "expect:^PIER leg=0 physics_steps=420 engine_advanced=420 .* end_y=0\\.7[56][0-9]* min_y=0\\.[7-9][0-9]* .* frames_below_deck=0 on_floor=true$"
+  "absent:^PIER dip" "expect:^SHOT_SAVED pierwalk 1280x720$" png:pierwalk)
+# The island runs draw hundreds of frames of the whole match on a software rasteriser.
+foreach(t ground pivot boot feetgame probe tess plinth props palm palmclose species strip shadowid meshes meshcast worldid
+          slope slopewalk edge water wadeout pierwalk)
+  set_tests_properties(e2e_island_${t} PROPERTIES TIMEOUT 900)
+endforeach()
+
 add_test(NAME e2e_capture_folder
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/capture_folder.sh $<TARGET_FILE:game> ${ZIVRA_GAME_DIR}/assets)
 set_tests_properties(e2e_capture_folder PROPERTIES TIMEOUT 300)
