@@ -23,8 +23,9 @@ vec3 box_size(const MeshInstance3D* mi) { return mi->mesh->aabb().size; }
 } // namespace
 
 Task modes::shadowid(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.4);
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.4, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "SHADOWID");
     if (!p) co_return;
     place(*p, vec3(3.0f, analytic_h(3.0f, 3.0f) + 0.9f, 3.0f));
@@ -66,8 +67,9 @@ Task modes::shadowid(RunContext& ctx) {
 }
 
 Task modes::meshes(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.0);
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.0, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "MESH");
     if (!p) co_return;
     for (MeshInstance3D* mi : meshes_depth_first(p)) {
@@ -79,8 +81,10 @@ Task modes::meshes(RunContext& ctx) {
 }
 
 Task modes::meshcast(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.4);
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.4, &mr);
+    Match* m = mr.get();
+    if (!m) co_return;
     // Through the match, so its count, its HUD and its minimap hold no freed bot.
     m->clear_bots();
     co_await ctx._wait(0.2);
@@ -95,8 +99,9 @@ Task modes::meshcast(RunContext& ctx) {
 }
 
 Task modes::worldid(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.6);
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.6, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "IDMAP");
     if (!p) co_return;
     int n = 0;

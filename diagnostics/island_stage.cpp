@@ -15,13 +15,6 @@ namespace game::stage {
 
 using namespace plat;
 
-Match* island_match(RunContext& ctx) {
-    if (Game* g = G()) g->selected_map = 2;
-    auto m = std::make_unique<Match>();
-    m->demo_mode = "city";
-    return ctx.open(std::move(m));
-}
-
 Player* match_player(Match* m, const std::string& tag) {
     Player* p = m ? m->player.get() : nullptr;
     if (!p) print_line(tag + " FAIL no player");

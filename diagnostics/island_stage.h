@@ -1,7 +1,7 @@
 #pragma once
-// The island demo match that the terrain, prop and walking checks share, and what they read
-// of it: the ground in its four forms (analytic, grid, collision, drawn), the player's body
-// and feet, the pier. A ray that meets nothing is none inside; a line prints MISS_Y for it.
+// What the terrain, prop and walking checks read of the island demo match (stage::island_match):
+// the ground in its four forms (analytic, grid, collision, drawn), the player's body and
+// feet, the pier. A ray that meets nothing is none inside; a line prints MISS_Y for it.
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +23,6 @@ inline constexpr uint32_t ALL_LAYERS = 2147483647u;
 // from the origin to the underside of the player's collision cylinder).
 inline constexpr float DECK_TOP = 0.90f, DECK_ORIGIN_Y = 0.7589f;
 
-// Map 2 selected, then a match with the "city" demo made the current screen.
-Match* island_match(RunContext& ctx);
 // The match's player; null with "<tag> FAIL no player" printed.
 Player* match_player(Match* m, const std::string& tag);
 

@@ -83,8 +83,9 @@ void hide_layers_under(Object* n) {
 } // namespace
 
 Task modes::props(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(3.0);
+    Ref<Match> mr;
+    co_await island_match(ctx, 3.0, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "PROPS");
     if (!p) co_return;
     stop(*p);
@@ -112,11 +113,12 @@ Task modes::props(RunContext& ctx) {
 }
 
 Task modes::palm(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(3.0);
-    m->demo_mode = "";
+    Ref<Match> mr;
+    co_await island_match(ctx, 3.0, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "PALM");
     if (!p) co_return;
+    m->demo_mode = "";
     MeshInstance3D* fol = find_foliage(m);
     const bool has = fol && fol->mesh && !fol->mesh->surfaces.empty();
     print_line("PALM foliage_node=" + (fol ? fol->name() + ":" + fol->class_name() : std::string()) +
@@ -145,8 +147,10 @@ Task modes::palm(RunContext& ctx) {
 }
 
 Task modes::palmclose(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(3.0);
+    Ref<Match> mr;
+    co_await island_match(ctx, 3.0, &mr);
+    Match* m = mr.get();
+    if (!m) co_return;
     m->demo_mode = "";
     MeshInstance3D* fol = find_foliage(m);
     const std::optional<PalmCrown> pc = palm_crown(fol);
@@ -201,8 +205,9 @@ Task modes::species(RunContext& ctx) {
 }
 
 Task modes::strip(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.2);
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.2, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "STRIP");
     if (!p) co_return;
     const StripSpot s = flattest_strip();

@@ -46,11 +46,12 @@ float lowest_by_origin(Object* n) {
 } // namespace
 
 Task modes::ground(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.2);
-    m->demo_mode = "strip";
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.2, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "GROUND");
     if (!p) co_return;
+    m->demo_mode = "strip";
     const vec3 at = p->global_position();
     for (int i = 0; i <= 5; ++i) {
         const float x = at.x + 1.5f * float(i), z = at.z;
@@ -62,11 +63,12 @@ Task modes::ground(RunContext& ctx) {
 }
 
 Task modes::pivot(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.4);
-    m->demo_mode = "strip";
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.4, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "PIVOT");
     if (!p) co_return;
+    m->demo_mode = "strip";
     stop(*p);
     co_await ctx._wait(0.8);
     const vec2 samples[] = {{0, 0}, {0.4f, 0}, {-0.4f, 0}, {0, 0.4f}, {0, -0.4f},
@@ -102,11 +104,12 @@ Task modes::pivot(RunContext& ctx) {
 }
 
 Task modes::boot(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.2);
-    m->demo_mode = "strip";
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.2, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "BOOT");
     if (!p) co_return;
+    m->demo_mode = "strip";
     stop(*p);
     co_await ctx._wait(0.6);
     for (const ShapeRow& s : body_shapes(*p))
@@ -145,8 +148,9 @@ Task modes::boot(RunContext& ctx) {
 }
 
 Task modes::feetgame(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(3.0);
+    Ref<Match> mr;
+    co_await island_match(ctx, 3.0, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "FEETGAME");
     if (!p) co_return;
     p->move_input = vec2(0.0f, 1.0f);
@@ -171,8 +175,9 @@ Task modes::feetgame(RunContext& ctx) {
 }
 
 Task modes::probe(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.0);
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.0, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "PROBE");
     if (!p) co_return;
     const vec2 points[] = {{-81.688f, 7.147f}, {-36.742f, 41.293f}, {-85.402f, -0.006f}, {4.0f, 4.0f}};
@@ -191,8 +196,8 @@ Task modes::probe(RunContext& ctx) {
 }
 
 Task modes::tess(RunContext& ctx) {
-    island_match(ctx);
-    co_await ctx._wait(3.0);
+    Ref<Match> mr;
+    co_await island_match(ctx, 3.0, &mr);
     Object* top = ctx.tree()->root();
     auto* mi = dynamic_cast<MeshInstance3D*>(top->find_child("IslandMesh", true));
     const bool has = mi && mi->mesh && !mi->mesh->surfaces.empty();
@@ -225,8 +230,10 @@ Task modes::tess(RunContext& ctx) {
 }
 
 Task modes::plinth(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.0);
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.0, &mr);
+    Match* m = mr.get();
+    if (!m) co_return;
     for (DirectionalLight3D* l : directional_lights(m->world)) {
         const LightData& d = l->light;
         print_line("LIGHTPROPS [shadow=" + str(d.shadow) + ", shadow_splits=" + str(d.shadow_splits) +

@@ -64,8 +64,9 @@ std::pair<float, vec2> worst_plinth() {
 } // namespace
 
 Task modes::slope(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.0);
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.0, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "SLOPE");
     if (!p) co_return;
     float steep = -1.0f;
@@ -111,8 +112,9 @@ Task modes::slope(RunContext& ctx) {
 }
 
 Task modes::slopewalk(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(3.0);
+    Ref<Match> mr;
+    co_await island_match(ctx, 3.0, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "SLOPE");
     if (!p) co_return;
     p->move_input = vec2(0.0f, 1.0f);
@@ -142,8 +144,9 @@ Task modes::slopewalk(RunContext& ctx) {
 }
 
 Task modes::edge(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(3.0);
+    Ref<Match> mr;
+    co_await island_match(ctx, 3.0, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "EDGE");
     if (!p) co_return;
     p->move_input = vec2(1.0f, 0.0f);
@@ -172,8 +175,9 @@ Task modes::edge(RunContext& ctx) {
 }
 
 Task modes::water(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.2);
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.2, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "WATER");
     if (!p) co_return;
     float shore = 0.0f;
@@ -203,8 +207,9 @@ Task modes::water(RunContext& ctx) {
 }
 
 Task modes::wadeout(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(2.2);
+    Ref<Match> mr;
+    co_await island_match(ctx, 2.2, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "WADE");
     if (!p) co_return;
     place(*p, vec3(26.0f, analytic_h(26.0f, 0.0f) + 1.0f, 0.0f), 90.0f);
@@ -229,11 +234,12 @@ Task modes::wadeout(RunContext& ctx) {
 }
 
 Task modes::pierwalk(RunContext& ctx) {
-    Match* m = island_match(ctx);
-    co_await ctx._wait(3.0);
-    m->demo_mode = "";
+    Ref<Match> mr;
+    co_await island_match(ctx, 3.0, &mr);
+    Match* m = mr.get();
     Player* p = match_player(m, "PIER");
     if (!p) co_return;
+    m->demo_mode = "";
     const float x0 = pier_start_x();
     print_line("PIER deck_start=" + str(x0) + " mid=" + str(x0 + 17.6f) + " deck_end=" + str(x0 + 35.2f) +
                " deck_top=0.90 expect_origin=0.7589");
