@@ -23,10 +23,9 @@ vec3 box_size(const MeshInstance3D* mi) { return mi->mesh->aabb().size; }
 } // namespace
 
 Task modes::shadowid(RunContext& ctx) {
-    Ref<Match> mr;
-    co_await island_match(ctx, 2.4, &mr);
-    Match* m = mr.get();
-    Player* p = match_player(m, "SHADOWID");
+    IslandRun run;
+    co_await island_run(ctx, 2.4, "SHADOWID", run);
+    auto [m, p] = run.get();
     if (!p) co_return;
     place(*p, vec3(3.0f, analytic_h(3.0f, 3.0f) + 0.9f, 3.0f));
     co_await ctx._wait(1.0);
@@ -67,10 +66,9 @@ Task modes::shadowid(RunContext& ctx) {
 }
 
 Task modes::meshes(RunContext& ctx) {
-    Ref<Match> mr;
-    co_await island_match(ctx, 2.0, &mr);
-    Match* m = mr.get();
-    Player* p = match_player(m, "MESH");
+    IslandRun run;
+    co_await island_run(ctx, 2.0, "MESH", run);
+    auto [m, p] = run.get();
     if (!p) co_return;
     for (MeshInstance3D* mi : meshes_depth_first(p)) {
         const vec3 s = box_size(mi);
@@ -99,10 +97,9 @@ Task modes::meshcast(RunContext& ctx) {
 }
 
 Task modes::worldid(RunContext& ctx) {
-    Ref<Match> mr;
-    co_await island_match(ctx, 2.6, &mr);
-    Match* m = mr.get();
-    Player* p = match_player(m, "IDMAP");
+    IslandRun run;
+    co_await island_run(ctx, 2.6, "IDMAP", run);
+    auto [m, p] = run.get();
     if (!p) co_return;
     int n = 0;
     for (MeshInstance3D* mi : meshes_depth_first(ctx.tree()->root())) {

@@ -15,10 +15,11 @@ namespace game::stage {
 
 using namespace plat;
 
-Player* match_player(Match* m, const std::string& tag) {
-    Player* p = m ? m->player.get() : nullptr;
-    if (!p) print_line(tag + " FAIL no player");
-    return p;
+Task island_run(RunContext& ctx, double settle_s, const std::string& tag, IslandRun& out) {
+    co_await island_match(ctx, settle_s, &out.match);
+    Match* m = out.match.get();
+    out.player = m ? m->player.get() : nullptr;
+    if (!out.player) print_line(tag + " FAIL no player");
 }
 
 float analytic_h(float x, float z) { return Art::_island_h(x, z); }

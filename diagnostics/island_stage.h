@@ -4,6 +4,7 @@
 // feet, the pier. A ray that meets nothing is none inside; a line prints MISS_Y for it.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "diagnostics/run_context.h"
 #include "platform/math.h"
@@ -23,8 +24,14 @@ inline constexpr uint32_t ALL_LAYERS = 2147483647u;
 // from the origin to the underside of the player's collision cylinder).
 inline constexpr float DECK_TOP = 0.90f, DECK_ORIGIN_Y = 0.7589f;
 
-// The match's player; null with "<tag> FAIL no player" printed.
-Player* match_player(Match* m, const std::string& tag);
+// The island demo match (island_match) and its player; the player is null, with
+// "<tag> FAIL no player" printed, when the match has none.
+struct IslandRun {
+    plat::Ref<Match> match;
+    Player* player = nullptr;
+    std::pair<Match*, Player*> get() const { return {match.get(), player}; }
+};
+plat::Task island_run(RunContext& ctx, double settle_s, const std::string& tag, IslandRun& out);
 
 float analytic_h(float x, float z);
 float grid_h(float x, float z);                // the grid the game holds

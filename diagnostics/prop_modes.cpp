@@ -83,10 +83,9 @@ void hide_layers_under(Object* n) {
 } // namespace
 
 Task modes::props(RunContext& ctx) {
-    Ref<Match> mr;
-    co_await island_match(ctx, 3.0, &mr);
-    Match* m = mr.get();
-    Player* p = match_player(m, "PROPS");
+    IslandRun run;
+    co_await island_run(ctx, 3.0, "PROPS", run);
+    auto [m, p] = run.get();
     if (!p) co_return;
     stop(*p);
     const float pk = pier_start_x();
@@ -113,10 +112,9 @@ Task modes::props(RunContext& ctx) {
 }
 
 Task modes::palm(RunContext& ctx) {
-    Ref<Match> mr;
-    co_await island_match(ctx, 3.0, &mr);
-    Match* m = mr.get();
-    Player* p = match_player(m, "PALM");
+    IslandRun run;
+    co_await island_run(ctx, 3.0, "PALM", run);
+    auto [m, p] = run.get();
     if (!p) co_return;
     m->demo_mode = "";
     MeshInstance3D* fol = find_foliage(m);
@@ -205,10 +203,9 @@ Task modes::species(RunContext& ctx) {
 }
 
 Task modes::strip(RunContext& ctx) {
-    Ref<Match> mr;
-    co_await island_match(ctx, 2.2, &mr);
-    Match* m = mr.get();
-    Player* p = match_player(m, "STRIP");
+    IslandRun run;
+    co_await island_run(ctx, 2.2, "STRIP", run);
+    auto [m, p] = run.get();
     if (!p) co_return;
     const StripSpot s = flattest_strip();
     print_line("STRIP_SPOT " + str(s.at) + " dir=" + str(s.dir) + " flat=" + str(s.score));

@@ -46,10 +46,9 @@ float lowest_by_origin(Object* n) {
 } // namespace
 
 Task modes::ground(RunContext& ctx) {
-    Ref<Match> mr;
-    co_await island_match(ctx, 2.2, &mr);
-    Match* m = mr.get();
-    Player* p = match_player(m, "GROUND");
+    IslandRun run;
+    co_await island_run(ctx, 2.2, "GROUND", run);
+    auto [m, p] = run.get();
     if (!p) co_return;
     m->demo_mode = "strip";
     const vec3 at = p->global_position();
@@ -63,10 +62,9 @@ Task modes::ground(RunContext& ctx) {
 }
 
 Task modes::pivot(RunContext& ctx) {
-    Ref<Match> mr;
-    co_await island_match(ctx, 2.4, &mr);
-    Match* m = mr.get();
-    Player* p = match_player(m, "PIVOT");
+    IslandRun run;
+    co_await island_run(ctx, 2.4, "PIVOT", run);
+    auto [m, p] = run.get();
     if (!p) co_return;
     m->demo_mode = "strip";
     stop(*p);
@@ -104,10 +102,9 @@ Task modes::pivot(RunContext& ctx) {
 }
 
 Task modes::boot(RunContext& ctx) {
-    Ref<Match> mr;
-    co_await island_match(ctx, 2.2, &mr);
-    Match* m = mr.get();
-    Player* p = match_player(m, "BOOT");
+    IslandRun run;
+    co_await island_run(ctx, 2.2, "BOOT", run);
+    auto [m, p] = run.get();
     if (!p) co_return;
     m->demo_mode = "strip";
     stop(*p);
@@ -148,10 +145,9 @@ Task modes::boot(RunContext& ctx) {
 }
 
 Task modes::feetgame(RunContext& ctx) {
-    Ref<Match> mr;
-    co_await island_match(ctx, 3.0, &mr);
-    Match* m = mr.get();
-    Player* p = match_player(m, "FEETGAME");
+    IslandRun run;
+    co_await island_run(ctx, 3.0, "FEETGAME", run);
+    auto [m, p] = run.get();
     if (!p) co_return;
     p->move_input = vec2(0.0f, 1.0f);
     co_await ctx._wait(1.6);
@@ -175,10 +171,9 @@ Task modes::feetgame(RunContext& ctx) {
 }
 
 Task modes::probe(RunContext& ctx) {
-    Ref<Match> mr;
-    co_await island_match(ctx, 2.0, &mr);
-    Match* m = mr.get();
-    Player* p = match_player(m, "PROBE");
+    IslandRun run;
+    co_await island_run(ctx, 2.0, "PROBE", run);
+    auto [m, p] = run.get();
     if (!p) co_return;
     const vec2 points[] = {{-81.688f, 7.147f}, {-36.742f, 41.293f}, {-85.402f, -0.006f}, {4.0f, 4.0f}};
     for (int i = 0; i < 4; ++i) {
