@@ -2,16 +2,20 @@
 // match of seven bots simulated as fast as it goes; the match frame at 1280x720 with the HUD
 // and bots in view, per map, against the fill-rate reference drawn in the same run; resident
 // memory over twenty back-to-back headless matches.
-// Run headless: SDL_VIDEODRIVER=offscreen bench_match [--no-pictures]
+// Run headless: SDL_VIDEODRIVER=offscreen bench_match [--no-pictures] [--frames-only] [--breakdown]
+// (--breakdown: the match frame again without each kind of drawing, one at a time)
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include "art/art.h"
 #include "battle/bot.h"
+#include "battle/hud.h"
 #include "battle/match.h"
+#include "battle/minimap.h"
 #include "battle/player.h"
 #include "bench/frame_measure.h"
 #include "bench/pictures.h"
@@ -129,7 +133,57 @@ double reference_frame(App& app, int frames) {
     return f.ms;
 }
 
-void frame_per_map(App& app, int frames, bool pictures) {
+template <class T> T* first_of(Object* o) {
+    if (!o) return nullptr;
+    if (auto* t = dynamic_cast<T*>(o)) return t;
+    for (int i = 0; i < o->child_count(); ++i)
+        if (T* t = first_of<T>(o->child(i))) return t;
+    return nullptr;
+}
+
+// What each kind of drawing costs the match frame: the frame again with one kind left out,
+// the match held still meanwhile so that every variant draws the same scene.
+void frame_breakdown(App& app, Match* m, const char* map, int frames) {
+    struct Part { const char* name; std::function<void(bool)> show; };
+    auto show_bots = [m](bool on) {
+        for (Bot* b : m->live_bots())
+            if (Node3D* n = b->ch.get()) n->visible = on;
+    };
+    auto show_player = [m](bool on) {
+        if (Player* p = m->player.get())
+            if (Node3D* n = p->model.get()) n->visible = on;
+    };
+    auto show_hud = [m](bool on) {
+        if (CanvasLayer* l = m->hud_layer.get()) l->visible = on;
+    };
+    auto show_minimap = [m](bool on) {
+        if (HUD* h = m->hud.get())
+            if (Minimap* mm = first_of<Minimap>(h)) mm->visible = on;
+    };
+    auto show_shadows = [&app](bool on) {
+        if (auto* sun = first_of<DirectionalLight3D>(app.tree().root())) sun->light.shadow = on;
+    };
+    const Part parts[] = {{"bot_humans", show_bots}, {"player", show_player}, {"hud", show_hud},
+                          {"minimap", show_minimap}, {"shadows", show_shadows}};
+    const double scale = app.tree().time_scale;
+    app.tree().time_scale = 0.0;
+    const bench::FrameCost full = bench::time_frames(app, frames);
+    std::printf("BENCH match_frame_%s_still frame_ms=%.2f cpu_ms=%.2f raster_cpu_ms=%.1f draw_calls=%llu\n", map, full.ms,
+                full.cpu_ms, full.raster_cpu_ms, (unsigned long long)app.tree().stats.draw_calls);
+    for (const Part& p : parts) {
+        p.show(false);
+        const bench::FrameCost f = bench::time_frames(app, frames);
+        const unsigned long long calls = (unsigned long long)app.tree().stats.draw_calls;
+        p.show(true);
+        std::printf("BENCH match_frame_%s_without_%s frame_ms=%.2f cpu_ms=%.2f raster_cpu_ms=%.1f draw_calls=%llu "
+                    "(saves cpu_ms=%.2f raster_cpu_ms=%.1f)\n",
+                    map, p.name, f.ms, f.cpu_ms, f.raster_cpu_ms, calls, full.cpu_ms - f.cpu_ms, full.raster_cpu_ms - f.raster_cpu_ms);
+        std::fflush(stdout);
+    }
+    app.tree().time_scale = scale;
+}
+
+void frame_per_map(App& app, int frames, bool pictures, bool breakdown) {
     const double ref = reference_frame(app, frames);
     for (int map = 0; map < 3; ++map) {
         // The city demo stands the player with three bots in front of it, the HUD over them.
@@ -142,6 +196,7 @@ void frame_per_map(App& app, int frames, bool pictures) {
                     MAP_NAMES[map], f.ms, 1000.0 / f.ms, f.ms / ref, (unsigned long long)app.tree().stats.draw_calls, f.cpu_ms,
                     f.raster_cpu_ms);
         std::fflush(stdout);
+        if (breakdown) frame_breakdown(app, m, MAP_NAMES[map], frames);
         if (pictures) bench::shoot(app, game_path("shots/bench_match_" + std::string(MAP_NAMES[map]) + ".png"));
         m->queue_free();
         app.step();
@@ -160,10 +215,17 @@ int main(int argc, char** argv) {
     auto g = std::make_unique<Game>();
     g->SAVE_PATH = "/tmp/zivra-bench/bench_match_profile.json";
     app.tree().root()->add_child(std::move(g));
-    step_per_map(app);
-    headless_match(app);
-    memory_over_matches(app);
+    bool frames_only = false, breakdown = false;
+    for (int i = 1; i < argc; ++i) {
+        frames_only = frames_only || std::string(argv[i]) == "--frames-only";
+        breakdown = breakdown || std::string(argv[i]) == "--breakdown";
+    }
+    if (!frames_only) {
+        step_per_map(app);
+        headless_match(app);
+        memory_over_matches(app);
+    }
     make_dirs(game_path("shots"));
-    frame_per_map(app, 120, bench::pictures_wanted(argc, argv));
+    frame_per_map(app, 120, bench::pictures_wanted(argc, argv), breakdown);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Colour tables, measures, the pivot tree's top and the build order.
 #include <algorithm>
 #include "characters/character.h"
+#include "platform/mesh_batch.h"
 #include "platform/render/primitives.h"
 #include "platform/texture.h"
 #include "platform/scene_tree.h"
@@ -120,6 +121,8 @@ void Character::setup(const Appearance& a) {
     leg_l.reset(); leg_r.reset(); shin_l.reset(); shin_r.reset(); foot_l.reset(); foot_r.reset();
     // 2-3. root and blob shadow
     root = pivot(this, "Body", vec3(0));
+    // Over a hundred small parts: drawn merged, a few calls instead of one per part.
+    root->mesh_batch = std::make_shared<MeshBatch>();
     build_shadow();
     // 4. colours and measures
     derive(app);

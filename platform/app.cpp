@@ -50,6 +50,14 @@ bool App::init(const AppConfig& cfg) {
 #ifdef ZIVRA_SANITIZE_BUILD
     pin_gl_driver();
 #endif
+    // Mesa's own GL thread takes the driver's share of a frame (state, vertex shading, triangle
+    // setup: on a software rasteriser most of what the game thread spent per frame) off the game
+    // thread. mesa_glthread=false in the environment keeps it off. Set here, Mesa would note
+    // on every run that the environment set it: that note is silenced.
+    if (!std::getenv("mesa_glthread")) {
+        setenv("mesa_glthread", "true", 1);
+        setenv("MESA_DEBUG", "silent", 0);
+    }
     const char* drv = std::getenv("SDL_VIDEODRIVER");
     headless_ = drv && (std::strcmp(drv, "offscreen") == 0 || std::strcmp(drv, "dummy") == 0);
     const char* wall = std::getenv("ZIVRA_WALL_CLOCK");

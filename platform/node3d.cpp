@@ -1,4 +1,5 @@
 #include "platform/node3d.h"
+#include "platform/mesh_batch.h"
 
 namespace plat {
 
@@ -114,10 +115,16 @@ vec2 Camera3D::unproject_position(const vec3& p) const { return data().project(p
 bool Camera3D::is_position_behind(const vec3& p) const { return data().is_behind(p); }
 Ray Camera3D::project_ray(const vec2& s) const { return data().ray(s, viewport_size()); }
 
-static void walk(Object* o, RenderScene& out, bool top) {
+static void walk(Object* o, RenderScene& out, bool top, MeshBatch* batch) {
     if (!top && dynamic_cast<Viewport3D*>(o)) return; // a world of its own
+    MeshBatch* own = nullptr;
     if (auto* n = dynamic_cast<Node3D*>(o)) {
         if (!n->visible) return;
+        if (n->mesh_batch && n->mesh_batch.get() != batch && MeshBatch::enabled()) {
+            own = n->mesh_batch.get();
+            own->begin();
+            batch = own;
+        }
         if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) {
             if (mi->mesh) {
                 DrawItem it;
@@ -132,7 +139,7 @@ static void walk(Object* o, RenderScene& out, bool top) {
                     it.bone_matrices = mi->bone_palette->data();
                     it.bone_count = int(mi->bone_palette->size());
                 }
-                out.items.push_back(it);
+                if (!batch || !batch->take(*mi, it)) out.items.push_back(it);
             }
         } else if (auto* l = dynamic_cast<Light3D*>(n)) {
             LightData d = l->light;
@@ -142,11 +149,12 @@ static void walk(Object* o, RenderScene& out, bool top) {
             out.env = e->env;
         }
     }
-    for (int i = 0; i < o->child_count(); ++i) walk(o->child(i), out, false);
+    for (int i = 0; i < o->child_count(); ++i) walk(o->child(i), out, false, batch);
+    if (own) own->end(out);
 }
 
 void collect_render_scene(Object* world_root, RenderScene& out, const Viewport3D*) {
-    if (world_root) walk(world_root, out, true);
+    if (world_root) walk(world_root, out, true, nullptr);
 }
 
 } // namespace plat

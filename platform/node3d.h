@@ -13,6 +13,7 @@ namespace plat {
 
 class Viewport3D;
 class RenderTarget;
+class MeshBatch;
 
 class Node3D : public Object {
 public:
@@ -29,6 +30,8 @@ public:
 
     bool visible = true;
     bool is_visible_in_tree() const;
+    // Set on a figure of many rigid meshes: the meshes below draw merged (see MeshBatch).
+    std::shared_ptr<MeshBatch> mesh_batch;
 
     mat4 transform() const;                   // local
     void set_transform(const mat4& m);        // splits into position, Euler and scale

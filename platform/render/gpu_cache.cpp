@@ -95,6 +95,43 @@ size_t closed_solids_first(const Surface& s, std::vector<uint32_t>& idx) {
     return n;
 }
 
+// The same for rigid parts in one surface: each bone's triangles are one part, looked at on
+// its own as if it were uploaded alone; all parts' closed triangles go first, in part order.
+size_t closed_parts_first(const Surface& s, std::vector<uint32_t>& idx) {
+    const size_t tris = idx.size() / 3;
+    std::vector<uint8_t> closed(tris, 0);
+    std::vector<glm::vec3> pos;
+    std::vector<uint32_t> local, tri_of;
+    std::vector<uint32_t> remap(s.positions.size(), ~0u);
+    for (size_t t0 = 0; t0 < tris;) {
+        const int bone = s.bones[idx[t0 * 3]].x;
+        size_t t1 = t0;
+        pos.clear(); local.clear(); tri_of.clear();
+        for (; t1 < tris && s.bones[idx[t1 * 3]].x == bone; ++t1) {
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t v = idx[t1 * 3 + size_t(k)];
+                if (remap[v] == ~0u) { remap[v] = uint32_t(pos.size()); pos.push_back(s.positions[v]); }
+                local.push_back(remap[v]);
+            }
+            tri_of.push_back(uint32_t(t1));
+        }
+        const std::vector<uint8_t> c = closed_solid_triangles(pos, local);
+        for (size_t k = 0; k < c.size(); ++k) closed[tri_of[k]] = c[k];
+        for (size_t k = t0; k < t1; ++k)
+            for (int j = 0; j < 3; ++j) remap[idx[k * 3 + size_t(j)]] = ~0u;
+        t0 = t1;
+    }
+    const size_t n = size_t(std::count(closed.begin(), closed.end(), uint8_t(1)));
+    if (n == 0) return 0;
+    std::vector<uint32_t> sorted;
+    sorted.reserve(idx.size());
+    for (uint8_t want : {uint8_t(1), uint8_t(0)})
+        for (size_t t = 0; t < tris; ++t)
+            if (closed[t] == want) sorted.insert(sorted.end(), idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
+    idx.swap(sorted);
+    return n;
+}
+
 // `overlap`: a triangle goes into every cell its box touches (a stand-in then covers the
 // whole of each cell it replaces, with no gap along the edge of a cell drawn as the original).
 // `closed_tris`: the leading triangles that belong to closed solids; each piece lists them
@@ -210,6 +247,7 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out, const GpuMesh* grid_from) 
             lo = glm::min(lo, slo); hi = glm::max(hi, shi); any = true;
         }
         g.skinned = s.bones.size() == nv && s.weights.size() == nv && nv > 0;
+        g.rigid = g.skinned && s.rigid;
 
         // Indices: drop triangles that point past the vertex array.
         std::vector<uint32_t> idx;
@@ -226,8 +264,9 @@ void GpuCache::upload(const Mesh& mesh, GpuMesh& out, const GpuMesh* grid_from) 
             for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint32_t(i);
             g.indexed = true;
         }
-        const size_t closed_tris =
-            g.indexed && !g.skinned ? (s.height_field ? idx.size() / 3 : closed_solids_first(s, idx)) : 0;
+        const size_t closed_tris = g.indexed && g.rigid ? closed_parts_first(s, idx)
+                                   : g.indexed && !g.skinned ? (s.height_field ? idx.size() / 3 : closed_solids_first(s, idx))
+                                                             : 0;
         if (g.indexed && (idx.size() / 3 > kChunkTriangles || shared) && !g.skinned && any) {
             bool finite = true;
             for (const auto& p : s.positions) finite = finite && std::isfinite(p.x + p.y + p.z);

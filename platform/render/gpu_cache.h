@@ -35,6 +35,7 @@ struct GpuSurface {
     bool indexed = false;
     bool index16 = false;
     bool skinned = false;        // has bone indices and weights
+    bool rigid = false;          // skinned, one bone of full weight per vertex (Surface::rigid)
     Aabb bounds;                 // mesh space
     // Large static surfaces are cut into spatial pieces (sharing these buffers) so culling
     // and shadow splits can skip the parts out of view. Empty for small or skinned ones.

@@ -37,6 +37,10 @@ struct Surface {
     // A height field facing up, never seen from below: like a closed solid's, its back faces
     // are hidden behind its front faces from any eye above it, so they can be skipped.
     bool height_field = false;
+    // Rigid parts in one surface: each vertex follows bones[i].x alone, with full weight, and
+    // is drawn exactly as an unskinned mesh placed at that bone's matrix would be (weights are
+    // not read). A figure of many small parts draws this way in one call (see MeshBatch).
+    bool rigid = false;
 
     size_t vertex_count() const { return positions.size(); }
     size_t face_corner_count() const { return indices.empty() ? positions.size() : indices.size(); }

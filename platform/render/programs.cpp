@@ -60,6 +60,14 @@ layout(location = 4) in uvec4 a_bones;
 layout(location = 5) in vec4 a_weights;
 uniform mat4 u_bones[128];
 #endif
+#ifdef RIGID
+layout(location = 4) in uvec4 a_bones;
+uniform mat4 u_bones[128];
+#ifdef BONE_ALBEDO
+uniform vec4 u_bone_albedo[128];
+flat out vec4 v_bone_albedo;
+#endif
+#endif
 layout(location = 8) in mat4 a_world;
 #ifdef DEPTH
 uniform mat4 u_depth_vp;
@@ -78,7 +86,17 @@ const char* kVertexMain = R"GLSL(
 void main() {
     VertexIn v;
     v.position = a_pos; v.normal = a_normal; v.color = a_color; v.uv = a_uv;
-    v.custom = vec4(0.0); v.model = a_world;
+    mat4 plat_model = a_world;
+#ifdef RIGID
+    // A part placed by its bone exactly as by its own world matrix, so that it shows as it
+    // would drawn alone.
+    uint rb = min(a_bones.x, 127u);
+    plat_model = a_world * u_bones[rb];
+#ifdef BONE_ALBEDO
+    v_bone_albedo = u_bone_albedo[rb];
+#endif
+#endif
+    v.custom = vec4(0.0); v.model = plat_model;
 #ifdef SKINNED
     uvec4 b = min(a_bones, uvec4(127u));
     mat4 sk = u_bones[b.x] * a_weights.x + u_bones[b.y] * a_weights.y
@@ -89,11 +107,11 @@ void main() {
 #ifdef CUSTOM_VERTEX
     vertex(v);
 #endif
-    vec4 wp = a_world * vec4(v.position, 1.0);
+    vec4 wp = plat_model * vec4(v.position, 1.0);
     v_world = wp.xyz;
     v_local = v.position;
     // Cofactor matrix: correct normals under non-uniform scale, sign keeps mirrors outward.
-    mat3 m = mat3(a_world);
+    mat3 m = mat3(plat_model);
     mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     float det = dot(m[0], cof[0]);
     vec3 n = cof * v.normal * (det < 0.0 ? -1.0 : 1.0);
@@ -128,6 +146,9 @@ in vec4 v_color;
 in vec2 v_uv;
 in vec4 v_custom;
 layout(location = 0) out vec4 plat_frag;
+#ifdef BONE_ALBEDO
+flat in vec4 v_bone_albedo;
+#endif
 uniform sampler2DShadow u_shadow_map;
 uniform sampler2D u_albedo_tex;
 uniform int u_sun;          // light 0 is a directional light that reaches this draw
@@ -341,7 +362,11 @@ void main() {
     o.emission = srgb_to_linear(max(o.emission, vec3(0.0)));
 #endif
 #else
+#ifdef BONE_ALBEDO
+    vec4 base = v_bone_albedo;
+#else
     vec4 base = u_albedo;
+#endif
 #ifdef VCOLOR
     base *= v_color;
 #endif
@@ -499,6 +524,8 @@ std::string defines_for(uint32_t f) {
     add(kFeatAlpha, "ALPHA");
     add(kFeatLocal, "LOCAL_LIGHTS");
     add(kFeatNoSpec, "NO_SPEC");
+    add(kFeatRigid, "RIGID");
+    add(kFeatBoneAlbedo, "BONE_ALBEDO");
     return d;
 }
 
@@ -587,8 +614,13 @@ Program* ProgramCache::build(const std::string& key, const std::string& vs, cons
         prog->u_emission = glGetUniformLocation(p, "u_emission");
         prog->u_uv_scale = glGetUniformLocation(p, "u_uv_scale");
         prog->u_bones = glGetUniformLocation(p, "u_bones");
+        prog->u_bone_albedo = glGetUniformLocation(p, "u_bone_albedo");
         prog->u_depth_vp = glGetUniformLocation(p, "u_depth_vp");
         prog->u_quad = glGetUniformLocation(p, "u_quad");
+        // Looked up once: a query made every frame would make a threaded GL driver wait.
+        prog->u_texel = glGetUniformLocation(p, "u_texel");
+        prog->u_thr_bloom = glGetUniformLocation(p, "u_thr_bloom");
+        prog->u_post = glGetUniformLocation(p, "u_post");
         auto set_unit = [&](const char* n, int unit) { int l = glGetUniformLocation(p, n); if (l >= 0) glUniform1i(l, unit); };
         set_unit("u_albedo_tex", kUnitAlbedo);
         set_unit("u_shadow_map", kUnitShadow);

@@ -27,6 +27,8 @@ enum Feature : uint32_t {
     kFeatAlpha       = 1u << 14, // blended: writes its alpha
     kFeatLocal       = 1u << 15, // lights besides the sun reach the draw
     kFeatNoSpec      = 1u << 16, // standard material with no highlight at all
+    kFeatRigid       = 1u << 17, // one bone of full weight per vertex (Surface::rigid)
+    kFeatBoneAlbedo  = 1u << 18, // rigid: the albedo comes with the vertex's bone
 };
 
 constexpr int kMaxLights = 8;
@@ -39,7 +41,8 @@ struct Program {
     std::string label;
     // Common uniform locations (-1 when absent).
     int u_sun = -1, u_nlights = -1, u_light_idx = -1, u_albedo = -1, u_mat = -1, u_emission = -1;
-    int u_uv_scale = -1, u_bones = -1, u_depth_vp = -1, u_quad = -1;
+    int u_uv_scale = -1, u_bones = -1, u_bone_albedo = -1, u_depth_vp = -1, u_quad = -1;
+    int u_texel = -1, u_thr_bloom = -1, u_post = -1;  // post passes
     // Active uniforms by name: location and, for samplers, the fixed texture unit.
     struct Uniform { int location; int unit; unsigned type; };
     std::unordered_map<std::string, Uniform> uniforms;

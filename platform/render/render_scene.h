@@ -22,6 +22,9 @@ struct DrawItem {
     uint32_t layers = 1;               // render-layer bits, matched against camera and light masks
     const glm::mat4* bone_matrices = nullptr; // skin matrices (bone global * inverse bind), mesh space
     int bone_count = 0;                // at most Renderer::kMaxBones are used
+    // With a rigid surface (Surface::rigid) and a standard material: each bone's albedo, which
+    // replaces the material's for the vertices that follow it (authored display RGBA).
+    const glm::vec4* bone_albedo = nullptr;
     // Sky domes: drawn after all opaque geometry at the far plane (never clipped by it,
     // hidden behind everything), with no depth writes and no shadow casting.
     bool sky = false;

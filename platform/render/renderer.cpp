@@ -200,7 +200,9 @@ struct Renderer::Impl {
         bool mirrored, two_sided, blend, additive, depth_write;
         float dist;
         bool cull_closed = false;  // two-sided, but its closed solids drawn front faces only
+        const glm::vec4* bone_albedo = nullptr;  // rigid parts' own colours (display values)
     };
+    std::vector<glm::vec4> bone_albedo_linear;  // scratch for draw()
     std::vector<glm::mat4> instances;
 
     // The frame between prepare_frame and draw_main.
@@ -525,8 +527,10 @@ float Renderer::Impl::min_view_depth(const Entry& e) const {
 
 uint32_t Renderer::Impl::features_for(const Material& m, const Entry& e, bool depth) const {
     uint32_t f = 0;
-    if (e.skinned) f |= kFeatSkinned;
+    const bool rigid = e.skinned && e.surf->rigid;
+    if (e.skinned) f |= rigid ? kFeatRigid : kFeatSkinned;
     bool standard = m.is_standard();
+    if (rigid && standard && !depth && e.item->bone_albedo) f |= kFeatBoneAlbedo;
     if (depth) {
         f |= kFeatDepth;
         if (standard) {
@@ -838,6 +842,16 @@ void Renderer::Impl::draw(const Cmd& c, uint64_t vp_token, const glm::mat4* dept
     bind_lights(p, c.light_sig);
     if (c.bones && p->u_bones >= 0)
         glUniformMatrix4fv(p->u_bones, std::min(c.bone_count, kMaxBones), GL_FALSE, glm::value_ptr(c.bones[0]));
+    if (c.bone_albedo && p->u_bone_albedo >= 0 && c.bone_count > 0) {
+        // Linearised as bind_material does a material's albedo, so a part shows the same colour.
+        const int n = std::min(c.bone_count, kMaxBones);
+        bone_albedo_linear.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const glm::vec4& a = c.bone_albedo[i];
+            bone_albedo_linear[size_t(i)] = glm::vec4(to_linear(glm::vec3(a)), glm::clamp(a.a, 0.0f, 1.0f));
+        }
+        glUniform4fv(p->u_bone_albedo, n, glm::value_ptr(bone_albedo_linear[0]));
+    }
 
     // Set for two-sided draws too: which side a pixel is on (gl_FrontFacing) follows it.
     glFrontFace(c.mirrored ? GL_CW : GL_CCW);
@@ -963,8 +977,8 @@ void Renderer::Impl::post(Targets& t, const EnvData& env, int w, int h, unsigned
             glViewport(0, 0, t.gw, t.gh);
             glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[0]);
             glUseProgram(br->id);
-            glUniform2f(glGetUniformLocation(br->id, "u_texel"), 2.0f / float(w), 2.0f / float(h));
-            glUniform2f(glGetUniformLocation(br->id, "u_thr_bloom"), std::max(0.0f, env.glow_hdr_threshold),
+            glUniform2f(br->u_texel, 2.0f / float(w), 2.0f / float(h));
+            glUniform2f(br->u_thr_bloom, std::max(0.0f, env.glow_hdr_threshold),
                         glm::clamp(env.glow_bloom, 0.0f, 1.0f));
             glActiveTexture(GL_TEXTURE0 + kUnitScene);
             glBindTexture(GL_TEXTURE_2D, t.color);
@@ -972,7 +986,7 @@ void Renderer::Impl::post(Targets& t, const EnvData& env, int w, int h, unsigned
             glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[1]);
             glViewport(0, 0, std::max(1, t.gw >> 1), std::max(1, t.gh >> 1));
             glUseProgram(bl->id);
-            glUniform2f(glGetUniformLocation(bl->id, "u_texel"), 3.5f * spread / float(t.gw), 3.5f * spread / float(t.gh));
+            glUniform2f(bl->u_texel, 3.5f * spread / float(t.gw), 3.5f * spread / float(t.gh));
             glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             stats.draw_calls += 2;
@@ -986,7 +1000,7 @@ void Renderer::Impl::post(Targets& t, const EnvData& env, int w, int h, unsigned
     Program* cp = programs.composite(glow > 0.0f, env.tonemap == Tonemap::Filmic, transparent);
     if (cp && cp->ok) {
         glUseProgram(cp->id);
-        glUniform4f(glGetUniformLocation(cp->id, "u_post"), glow, 0.0f, 0.0f, 0.0f);
+        glUniform4f(cp->u_post, glow, 0.0f, 0.0f, 0.0f);
         glActiveTexture(GL_TEXTURE0 + kUnitScene);
         glBindTexture(GL_TEXTURE_2D, t.color);
         glActiveTexture(GL_TEXTURE0 + kUnitGlow);
@@ -1092,7 +1106,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
                         (depth || e.surf->height_field || glm::any(glm::lessThan(eye, e.lo - inside_pad)) || glm::any(glm::greaterThan(eye, e.hi + inside_pad))) &&
                         !cuts_holes(*m);
         if (e.skinned) {
-            c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count;
+            c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count; c.bone_albedo = e.item->bone_albedo;
             Group g{GroupKey{p, m, e.surf, sig, e.mirrored, false}, c, {{dist, &e}}};
             groups.push_back(std::move(g));
             return;
@@ -1167,7 +1181,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
             // Skies go last among the solids, so the early depth test skips covered pixels.
             Cmd c{p, m, e.surf, e.light_sig, int(instances.size()), 1, nullptr, 0, e.mirrored, m->two_sided,
                   m->blend != BlendMode::Opaque, m->blend == BlendMode::Additive, false, e.dist};
-            if (e.skinned) { c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count; }
+            if (e.skinned) { c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count; c.bone_albedo = e.item->bone_albedo; }
             instances.push_back(e.world);
             sky.push_back(c);
             // A closed, opaque dome around the eye, drawn from both sides, leaves no pixel
@@ -1194,7 +1208,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         if (!p) continue;
         Cmd c{p, m, e->surf, e->light_sig, int(instances.size()), 1, nullptr, 0, e->mirrored, m->two_sided,
               m->blend != BlendMode::Opaque, m->blend == BlendMode::Additive, m->depth_write && m->blend == BlendMode::Opaque, e->dist};
-        if (e->skinned) { c.bones = e->item->bone_matrices; c.bone_count = e->item->bone_count; }
+        if (e->skinned) { c.bones = e->item->bone_matrices; c.bone_count = e->item->bone_count; c.bone_albedo = e->item->bone_albedo; }
         instances.push_back(e->world);
         trans.push_back(c);
     }
