@@ -64,6 +64,8 @@ bool App::init(const AppConfig& cfg) {
     fixed_clock_ = headless_ && !cfg.wall_clock && !(wall && std::strcmp(wall, "1") == 0);
     // What would be seeded from the clock is seeded from a fixed sequence: the run repeats.
     set_fixed_clock_seeds(fixed_clock_);
+    const char* all = std::getenv("ZIVRA_DRAW_ALL");
+    draw_every_frame_ = !fixed_clock_ || cfg.draw_every_frame || (all && std::strcmp(all, "1") == 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::printf("APP FAIL sdl=%s\n", SDL_GetError());
         return false;
@@ -304,12 +306,34 @@ static void render_viewports(Object* o, Renderer& r, float time, TreeStats& st) 
     }
 }
 
+static bool viewport_updates(Object* o) {
+    for (int i = 0; i < o->child_count(); ++i) {
+        Object* c = o->child(i);
+        if (auto* vp = dynamic_cast<Viewport3D*>(c); vp && vp->update) return true;
+        if (viewport_updates(c)) return true;
+    }
+    return false;
+}
+
+// Headless on the fixed clock nobody sees the window: a frame's picture matters only to a
+// capture, to whoever waits for the end of drawing, and to an off-screen view that wants an
+// update (its picture may be read back or shown later). Simulation, lines and captures are the
+// same either way; heavy runs go several times faster.
+bool App::picture_needed() const {
+    return draw_every_frame_ || capture_requested_ || tree_->drawing_awaited() || viewport_updates(tree_->root());
+}
+
 void App::draw() {
     vec2 ws = window_size();
     int w = int(ws.x), h = int(ws.y);
     Gui::get().window_size = ws;
     set_main_view_size(ws);
     Object* root = tree_->root();
+    if (!picture_needed()) {
+        Gui::get().layout_all(root);  // input finds the controls where a drawn frame would put them
+        ++frames_skipped_;
+        return;
+    }
     float time = float(tree_->game_time());
 
     TreeStats& st = tree_->stats;

@@ -24,6 +24,9 @@ struct AppConfig {
     bool uncapped = false;                 // benchmarks: no frame pacing, no vsync
     bool audio = true;
     bool wall_clock = false;               // headless too: frames take the wall clock's time
+    // Headless on the fixed clock a frame whose picture nobody needs is not drawn (see
+    // App::draw); this, or ZIVRA_DRAW_ALL=1, draws every frame anyway.
+    bool draw_every_frame = false;
 };
 
 class App {
@@ -65,9 +68,11 @@ public:
     void release_held_input();
 
     double last_frame_ms() const { return last_frame_ms_; }
+    uint64_t frames_skipped() const { return frames_skipped_; }   // not drawn: nobody needed them
 
 private:
     void draw();
+    bool picture_needed() const;
     void poll_events();
     void note_touch(int finger, vec2 pos, bool pressed);
 
@@ -85,6 +90,8 @@ private:
     bool mouse_left_down_ = false;
     bool capture_requested_ = false;
     bool split_frames_ = false;  // show each 3D picture a frame late: see Renderer::prepare
+    bool draw_every_frame_ = true;
+    uint64_t frames_skipped_ = 0;
     ImageRef last_capture_;
     vec4 clear_color_{0.3f, 0.3f, 0.3f, 1.0f};
     int shadow_size_ = 2048;

@@ -86,6 +86,7 @@ public:
     Wait next_frame() { return {this, 0, 0}; }
     Wait next_physics() { return {this, 1, 0}; }
     Wait frame_drawn() { return {this, 2, 0}; }
+    bool drawing_awaited() const { return !draw_waiters_.empty(); }  // someone waits for frame_drawn()
     Wait seconds(double s) { return {this, 3, s}; }       // game time, follows time_scale
     Wait clock_wait_ms(double ms) { return {this, 4, ms}; } // the run's clock, checked on idle frames
 

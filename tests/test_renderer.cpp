@@ -731,6 +731,90 @@ TEST_F(RendererGl, SkinnedVerticesFollowTheirBone) {
     EXPECT_LT(luma(at(img, {0, 0, 0})), 0.5f);  // background where the rest pose was
 }
 
+TEST_F(RendererGl, TextureFirstUploadedMidFrameLeavesTheShadowMapBound) {
+    // The textured box is nearest the eye, so it is drawn first, and casts no shadow, so the
+    // shadow maps never bind its texture: it is first uploaded in the middle of the view's pass.
+    // The ground drawn after it must still find the shadow map, as in the next frame.
+    auto plane = make_plane(12.0f);
+    auto box = make_box({1, 3, 1}), near_box = make_box({0.4f, 0.4f, 0.4f});
+    auto ground = grey(0.8f), mid = grey(0.5f);
+    auto tex_img = std::make_shared<Image>(4, 4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) tex_img->set_pixel(x, y, glm::vec4(1, 0.5f, 0.2f, 1));
+    auto textured = std::make_shared<StandardMaterial>();
+    textured->albedo_texture = Texture::from_image(tex_img);
+    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
+    scene.items.push_back(item(box.get(), mid.get(), glm::translate(glm::mat4(1), {0, 1.5f, 0})));
+    DrawItem near = item(near_box.get(), textured.get(), glm::translate(glm::mat4(1), {-3.0f, 6.0f, 3.0f}));
+    near.cast_shadow = false;
+    scene.items.push_back(near);
+    add_sun({1, -1, 0}, true);
+    auto first = draw();
+    auto second = draw();
+    ASSERT_TRUE(first && second);
+    for (glm::vec3 p : {glm::vec3(2.0f, 0, 0), glm::vec3(-3.0f, 0, 0), glm::vec3(2.0f, 0, 2.5f)}) {
+        SCOPED_TRACE("ground at x=" + std::to_string(p.x) + " z=" + std::to_string(p.z));
+        EXPECT_EQ(at(first, p), at(second, p));
+    }
+    EXPECT_LT(luma(at(first, {2.0f, 0, 0})) + 0.15f, luma(at(first, {-3.0f, 0, 0})));  // the shadow is there
+}
+
+TEST_F(RendererGl, RigidPartsDrawnAsOneShowExactlyAsDrawnAlone) {
+    // Three parts, each with its own matrix (one scaled unevenly, one turned) and colour, under
+    // the sun's shadows: drawn one by one, then as one rigid surface whose bones are their
+    // matrices with their colours beside them. Every pixel agrees.
+    auto plane = make_plane(12.0f);
+    auto ground = grey(0.8f);
+    MeshRef parts[3] = {make_box({1, 1, 1}), make_box({0.5f, 2, 0.5f}), make_box({1.5f, 0.3f, 0.8f})};
+    const glm::mat4 where[3] = {
+        glm::translate(glm::mat4(1), {-2, 0.5f, 0}),
+        glm::rotate(glm::translate(glm::mat4(1), {0, 1, 1}), 0.7f, glm::vec3(0.3f, 1, 0.2f)),
+        glm::scale(glm::translate(glm::mat4(1), {2, 1.2f, -1}), {1.3f, 0.6f, 1.0f})};
+    const glm::vec4 colour[3] = {{0.9f, 0.2f, 0.1f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.3f, 0.4f, 0.95f, 1}};
+    std::shared_ptr<StandardMaterial> mats[3];
+    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
+    add_sun({1, -1, 0.4f}, true);
+    for (int i = 0; i < 3; ++i) {
+        mats[i] = grey(1.0f);
+        mats[i]->albedo = colour[i];
+        mats[i]->specular = 0.0f;
+        scene.items.push_back(item(parts[i].get(), mats[i].get(), where[i]));
+    }
+    auto alone = draw();
+    auto merged = std::make_shared<Mesh>();
+    merged->surfaces.emplace_back();
+    Surface& m = merged->surfaces[0];
+    m.rigid = true;
+    for (int i = 0; i < 3; ++i) {
+        const Surface& src = parts[i]->surfaces[0];
+        const uint32_t base = uint32_t(m.positions.size());
+        m.positions.insert(m.positions.end(), src.positions.begin(), src.positions.end());
+        m.normals.insert(m.normals.end(), src.normals.begin(), src.normals.end());
+        m.bones.insert(m.bones.end(), src.positions.size(), glm::ivec4(i, 0, 0, 0));
+        m.weights.insert(m.weights.end(), src.positions.size(), glm::vec4(1, 0, 0, 0));
+        if (src.indices.empty())
+            for (uint32_t v = 0; v < src.positions.size(); ++v) m.indices.push_back(base + v);
+        else
+            for (uint32_t v : src.indices) m.indices.push_back(base + v);
+    }
+    auto mat = grey(1.0f);
+    mat->specular = 0.0f;
+    scene.items.resize(1);
+    DrawItem d = item(merged.get(), mat.get(), glm::mat4(1));
+    d.bone_matrices = where;
+    d.bone_count = 3;
+    d.bone_albedo = colour;
+    d.cast_shadow = true;
+    scene.items.push_back(d);
+    auto together = draw();
+    ASSERT_TRUE(alone && together);
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) differ += alone->get_pixel(x, y) != together->get_pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(at(together, {-2, 1.0f, 0.5f}).r, at(together, {-2, 1.0f, 0.5f}).g);  // the red part is red
+}
+
 TEST_F(RendererGl, LocalLightsReachOnlyTheirRangeAndLayers) {
     scene.env.ambient_energy = 0.0f;
     auto plane = make_plane(20.0f);

@@ -746,8 +746,9 @@ static bool set_param(const Program::Uniform& u, const ShaderParam& v, unsigned 
     GLint loc = u.location;
     if (u.type == GL_SAMPLER_2D) {
         const TextureRef* t = std::get_if<TextureRef>(&v);
-        unsigned id = (t && *t) ? (*t)->gl_id() : 0;
+        // A first upload binds on the active unit: the parameter's own, not the shadow map's.
         glActiveTexture(GL_TEXTURE0 + u.unit);
+        unsigned id = (t && *t) ? (*t)->gl_id() : 0;
         glBindTexture(GL_TEXTURE_2D, id ? id : white);
         return true;
     }
@@ -787,8 +788,9 @@ void Renderer::Impl::bind_material(Program* p, const Material* m) {
     const bool cached = p->last_material == m && p->mat_frame == frame;
     if (m->is_standard()) {
         const auto* s = static_cast<const StandardMaterial*>(m);
-        unsigned id = s->albedo_texture ? s->albedo_texture->gl_id() : 0;
+        // A first upload binds on the active unit: the albedo's, not the shadow map's.
         glActiveTexture(GL_TEXTURE0 + kUnitAlbedo);
+        unsigned id = s->albedo_texture ? s->albedo_texture->gl_id() : 0;
         glBindTexture(GL_TEXTURE_2D, id ? id : white_tex);
         if (cached) return;
         glm::vec4 a(to_linear(glm::vec3(s->albedo)), glm::clamp(s->albedo.a, 0.0f, 1.0f));
