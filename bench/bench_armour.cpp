@@ -133,7 +133,7 @@ void time_line(App& app, const std::vector<StagedBody>& bodies, const std::strin
         int kit;
         const char* target;
         std::vector<Node3D*> pieces{};
-        double ms = 1e9, cpu_ms = 1e9, raster_cpu_ms = 1e9;
+        double ms = 1e9, cpu_ms = 1e9, gl_cpu_ms = 1e9, raster_cpu_ms = 1e9;
         TreeStats stats{};
     };
     Config configs[] = {{"bodies", 0, ""}, {"armour", kCarrier, " (target >= 60)"}, {"layered", kLayers | kCarrier, ""}};
@@ -154,12 +154,13 @@ void time_line(App& app, const std::vector<StagedBody>& bodies, const std::strin
                 c.stats = app.tree().stats;
             }
             c.cpu_ms = std::min(c.cpu_ms, f.cpu_ms);
+            c.gl_cpu_ms = std::min(c.gl_cpu_ms, f.gl_cpu_ms);
             c.raster_cpu_ms = std::min(c.raster_cpu_ms, f.raster_cpu_ms);
         }
     for (const Config& c : configs)
-        std::printf("BENCH %s%s_frame_fps=%.1f%s frame_ms=%.2f cpu_ms=%.2f raster_cpu_ms=%.2f bodies=%zu draw_calls=%llu "
-                    "prims=%llu over_bodies_ms=%.2f over_bodies_cpu_ms=%.2f\n",
-                    c.name, tag.c_str(), 1000.0 / c.ms, tag.empty() ? c.target : "", c.ms, c.cpu_ms, c.raster_cpu_ms,
+        std::printf("BENCH %s%s_frame_fps=%.1f%s frame_ms=%.2f cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.2f bodies=%zu "
+                    "draw_calls=%llu prims=%llu over_bodies_ms=%.2f over_bodies_cpu_ms=%.2f\n",
+                    c.name, tag.c_str(), 1000.0 / c.ms, tag.empty() ? c.target : "", c.ms, c.cpu_ms, c.gl_cpu_ms, c.raster_cpu_ms,
                     bodies.size(), (unsigned long long)c.stats.draw_calls, (unsigned long long)c.stats.primitives,
                     c.ms - configs[0].ms, c.cpu_ms - configs[0].cpu_ms);
     for (Config& c : configs)

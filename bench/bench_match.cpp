@@ -127,7 +127,8 @@ double reference_frame(App& app, int frames) {
     cam->look_at_from_position(bench::kReferenceEye, vec3(0.0f));
     bench::add_reference_plane(world);
     const bench::FrameCost f = bench::time_frames(app, frames);
-    std::printf("BENCH match_reference_fill frame_ms=%.2f fps=%.1f\n", f.ms, 1000.0 / f.ms);
+    std::printf("BENCH match_reference_fill frame_ms=%.2f fps=%.1f cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f\n", f.ms,
+                1000.0 / f.ms, f.cpu_ms, f.gl_cpu_ms, f.raster_cpu_ms);
     world->queue_free();
     app.step();
     return f.ms;
@@ -168,16 +169,17 @@ void frame_breakdown(App& app, Match* m, const char* map, int frames) {
     const double scale = app.tree().time_scale;
     app.tree().time_scale = 0.0;
     const bench::FrameCost full = bench::time_frames(app, frames);
-    std::printf("BENCH match_frame_%s_still frame_ms=%.2f cpu_ms=%.2f raster_cpu_ms=%.1f draw_calls=%llu\n", map, full.ms,
-                full.cpu_ms, full.raster_cpu_ms, (unsigned long long)app.tree().stats.draw_calls);
+    std::printf("BENCH match_frame_%s_still frame_ms=%.2f cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f draw_calls=%llu\n", map,
+                full.ms, full.cpu_ms, full.gl_cpu_ms, full.raster_cpu_ms, (unsigned long long)app.tree().stats.draw_calls);
     for (const Part& p : parts) {
         p.show(false);
         const bench::FrameCost f = bench::time_frames(app, frames);
         const unsigned long long calls = (unsigned long long)app.tree().stats.draw_calls;
         p.show(true);
-        std::printf("BENCH match_frame_%s_without_%s frame_ms=%.2f cpu_ms=%.2f raster_cpu_ms=%.1f draw_calls=%llu "
-                    "(saves cpu_ms=%.2f raster_cpu_ms=%.1f)\n",
-                    map, p.name, f.ms, f.cpu_ms, f.raster_cpu_ms, calls, full.cpu_ms - f.cpu_ms, full.raster_cpu_ms - f.raster_cpu_ms);
+        std::printf("BENCH match_frame_%s_without_%s frame_ms=%.2f cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f draw_calls=%llu "
+                    "(saves cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f)\n",
+                    map, p.name, f.ms, f.cpu_ms, f.gl_cpu_ms, f.raster_cpu_ms, calls, full.cpu_ms - f.cpu_ms,
+                    full.gl_cpu_ms - f.gl_cpu_ms, full.raster_cpu_ms - f.raster_cpu_ms);
         std::fflush(stdout);
     }
     app.tree().time_scale = scale;
@@ -192,9 +194,9 @@ void frame_per_map(App& app, int frames, bool pictures, bool breakdown) {
         m->demo_mode = "strip";
         const bench::FrameCost f = bench::time_frames(app, frames);
         std::printf("BENCH match_frame_%s frame_ms=%.2f fps=%.1f x_reference=%.2f draw_calls=%llu cpu_ms=%.2f "
-                    "raster_cpu_ms=%.1f (target >= 60 fps, <= 2x)\n",
+                    "gl_cpu_ms=%.2f raster_cpu_ms=%.1f shadows=%s (target >= 60 fps, <= 2x)\n",
                     MAP_NAMES[map], f.ms, 1000.0 / f.ms, f.ms / ref, (unsigned long long)app.tree().stats.draw_calls, f.cpu_ms,
-                    f.raster_cpu_ms);
+                    f.gl_cpu_ms, f.raster_cpu_ms, app.shadow_map_size() >= 2048 ? "4x58m/2048" : "2x42m/1024");
         std::fflush(stdout);
         if (breakdown) frame_breakdown(app, m, MAP_NAMES[map], frames);
         if (pictures) bench::shoot(app, game_path("shots/bench_match_" + std::string(MAP_NAMES[map]) + ".png"));

@@ -14,6 +14,7 @@ namespace bench {
 struct FrameCost {
     double ms = 0.0;             // wall time per frame
     double cpu_ms = 0.0;         // the game thread's CPU time per frame
+    double gl_cpu_ms = 0.0;      // the GL driver's own thread (Mesa's), when it has one
     double raster_cpu_ms = 0.0;  // the rest of the process's: the rasteriser's threads
 };
 
@@ -21,13 +22,14 @@ struct FrameCost {
 inline FrameCost time_frames(plat::App& app, int frames) {
     for (int i = 0; i < 15; ++i) app.step();
     glFinish();
-    const double a = plat::SceneTree::now_ms(), c = thread_cpu_ms(), pc = process_cpu_ms();
+    const double a = plat::SceneTree::now_ms(), c = thread_cpu_ms(), pc = process_cpu_ms(), gc = threads_cpu_ms(":gl0");
     for (int i = 0; i < frames; ++i) app.step();
     glFinish();
     FrameCost f;
     f.ms = (plat::SceneTree::now_ms() - a) / frames;
     f.cpu_ms = (thread_cpu_ms() - c) / frames;
-    f.raster_cpu_ms = (process_cpu_ms() - pc) / frames - f.cpu_ms;
+    f.gl_cpu_ms = (threads_cpu_ms(":gl0") - gc) / frames;
+    f.raster_cpu_ms = (process_cpu_ms() - pc) / frames - f.cpu_ms - f.gl_cpu_ms;
     return f;
 }
 
