@@ -279,8 +279,11 @@ vec3 plat_shade(SurfaceIn s, SurfaceOut o) {
         if (NdL > 0.0) {
 #endif
 #ifdef SHADOWS
-            if (u_shadow_color.w > 0.5)
-                l.attenuation = mix(u_shadow_color.rgb, vec3(1.0), plat_sun_shadow(s.normal, clamp(NdL, 0.0, 1.0), plat_view_depth()));
+            // Beyond the shadows' reach a pixel is lit exactly as by the program without them
+            // (mix() towards 1 can land a hair below it), whichever of the two draws it.
+            float depth = plat_view_depth();
+            if (u_shadow_color.w > 0.5 && depth < u_shadow_params.z)
+                l.attenuation = mix(u_shadow_color.rgb, vec3(1.0), plat_sun_shadow(s.normal, clamp(NdL, 0.0, 1.0), depth));
 #endif
             plat_add(s, o, c, l, NdL, diff, spec);
 #ifndef CUSTOM_LIGHT
