@@ -302,5 +302,5 @@ set_tests_properties(e2e_gameplay e2e_matchvideo e2e_matchprobe e2e_soak e2e_lan
 
 # The same scripted matches print the same lines and draw the same pictures beside a busy loop.
 add_test(NAME e2e_match_steady_under_load
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/steady_under_load.sh $<TARGET_FILE:game> ${ZIVRA_GAME_DIR}/assets victory combat)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/steady_under_load.sh $<TARGET_FILE:game> ${ZIVRA_GAME_DIR}/assets victory combat soak)
 set_tests_properties(e2e_match_steady_under_load PROPERTIES TIMEOUT 900)
