@@ -134,14 +134,6 @@ double reference_frame(App& app, int frames) {
     return f.ms;
 }
 
-template <class T> T* first_of(Object* o) {
-    if (!o) return nullptr;
-    if (auto* t = dynamic_cast<T*>(o)) return t;
-    for (int i = 0; i < o->child_count(); ++i)
-        if (T* t = first_of<T>(o->child(i))) return t;
-    return nullptr;
-}
-
 // What each kind of drawing costs the match frame: the frame again with one kind left out,
 // the match held still meanwhile so that every variant draws the same scene.
 void frame_breakdown(App& app, Match* m, const char* map, int frames) {
@@ -159,10 +151,10 @@ void frame_breakdown(App& app, Match* m, const char* map, int frames) {
     };
     auto show_minimap = [m](bool on) {
         if (HUD* h = m->hud.get())
-            if (Minimap* mm = first_of<Minimap>(h)) mm->visible = on;
+            if (Minimap* mm = h->find_first<Minimap>()) mm->visible = on;
     };
     auto show_shadows = [&app](bool on) {
-        if (auto* sun = first_of<DirectionalLight3D>(app.tree().root())) sun->light.shadow = on;
+        if (auto* sun = app.tree().root()->find_first<DirectionalLight3D>()) sun->light.shadow = on;
     };
     const Part parts[] = {{"bot_humans", show_bots}, {"player", show_player}, {"hud", show_hud},
                           {"minimap", show_minimap}, {"shadows", show_shadows}};

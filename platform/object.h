@@ -54,6 +54,13 @@ public:
     template <class T> T* find(const std::string& name, bool recursive = true) const {
         return dynamic_cast<T*>(find_child(name, recursive));
     }
+    // The first object of type T, this one or below it, depth first.
+    template <class T> T* find_first() {
+        if (auto* t = dynamic_cast<T*>(this)) return t;
+        for (int i = 0; i < child_count(); ++i)
+            if (T* t = child(i)->template find_first<T>()) return t;
+        return nullptr;
+    }
     bool is_ancestor_of(const Object* o) const;
 
     // --- groups and named values ---

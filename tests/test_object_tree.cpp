@@ -34,6 +34,18 @@ TEST(ObjectTree, EnterReadyOrderAndLookup) {
     EXPECT_EQ(tree.root()->find_child("Gun", false), nullptr);
 }
 
+TEST(ObjectTree, FindFirstByTypeDepthFirst) {
+    std::vector<std::string> log;
+    SceneTree tree;
+    auto* a = tree.root()->add<Object>("A");
+    auto* deep = a->add<Object>("Mid")->add<Probe>("Deep", &log);
+    tree.root()->add<Probe>("Late", &log);
+    EXPECT_EQ(tree.root()->find_first<Probe>(), deep);           // the first one met, depth first
+    EXPECT_EQ(deep->find_first<Probe>(), deep);                  // itself counts
+    EXPECT_EQ(a->find_first<Object>(), a);
+    EXPECT_EQ(tree.root()->add<Object>("Empty")->find_first<Probe>(), nullptr);
+}
+
 TEST(ObjectTree, ReparentKeepsObjectAndRefusesCycles) {
     SceneTree tree;
     auto* a = tree.root()->add<Object>("A");
