@@ -133,19 +133,21 @@ add_shot_test(world world
 
 # Clip baking, skin binding and the animation film.
 add_shot_test(bindcheck bindcheck
-  "expect:^BINDCHECK skeleton=50 hand_bone=[0-9]+ Bip01 R Hand "
-  "expect:^CLIPPOSER bake matched=50/50 "
+  "expect:^BINDCHECK skeleton=53 hand_bone=[0-9]+ Bip01 R Hand "
+  "expect:^CLIPPOSER bake matched=53/53 "
   "count:2:^BINDCHECK SWING side=[LR] .* holds=true$"
   "absent:holds=false"
   "expect:^BINDCHECK NOTE "
   "absent:^SHOT_SAVED")
-add_shot_test(clipprobe clipprobe "expect:^BODY skeleton_path=Skeleton3D bones=50 " "expect:^CLIP length=[0-9.]+ tracks=50$"
+add_shot_test(clipprobe clipprobe "expect:^BODY skeleton_path=Skeleton3D bones=53 " "expect:^CLIP length=[0-9.]+ tracks=53$"
   "count:6:^  TRACK ")
-add_shot_test(clipposer clipposer "expect:^CLIPPOSER bake matched=50/50 clip_nodes=" "expect:^CLIPPOSER root_mean="
+# The arm filter lists the two arms' own tracks (upper arm, forearm, hand and its fingers), no other.
+add_shot_test(clipposer clipposer "expect:^CLIPPOSER bake matched=53/53 clip_nodes=" "expect:^CLIPPOSER root_mean="
+  "expect:^CLIPPOSER TRACKS arm_tracks=\\[\"[^\"]*/Bip01 L UpperArm\"(, \"[^\"]*/Bip01 [LR] (UpperArm|Forearm|Hand|Finger[0-4][12]?)\"){35}\\]$"
   "expect:^CLIPPOSER walk head-foot min=.* frames=21$" "expect:^CLIPPOSER CYCLE widest_frame="
   "expect:^SHOT_SAVED clipposer_walk 1280x720$" png:clipposer_walk)
 add_shot_test(clipwalk clipwalk "count:3:^CLIPWALK f=" "expect:^SHOT_SAVED clipwalk 1280x720$" png:clipwalk)
-add_shot_test(clipbind clipbind "expect:^CLIPBIND skeleton=Skeleton3D bones=50 " "count:3:^CLIPBIND WORLD "
+add_shot_test(clipbind clipbind "expect:^CLIPBIND skeleton=Skeleton3D bones=53 " "count:3:^CLIPBIND WORLD "
   "expect:^SHOT_SAVED clip2_run 1280x720$" png:clip_walk)
 add_shot_test(animdemo animdemo "expect:^ANIMCOST us_per_update_two=[0-9.]+ per_char=[0-9.]+ n=2000$"
   "expect:^ANIMDONE frames=339 ")

@@ -40,8 +40,10 @@ const std::vector<BodyRecipe>& body_recipes();
 
 // ---- skeleton -----------------------------------------------------------------
 // Skeleton frame: x forward, y toward the body's left, z up; origin on the ground
-// between the feet. Every rest rotation is the identity, so a bone's rest transform
-// is a pure offset from its parent.
+// between the feet. Every bone shares one rest frame, the skeleton's own (each rest
+// rotation is the identity, so a rest transform is a pure offset from the parent): the
+// clip playback hands each bone its frame's turn relative to the parent's frame turn, which
+// is the bone's local turn only when parent and child rest in the same frame.
 
 struct Bone {
   std::string name;

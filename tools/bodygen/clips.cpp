@@ -251,6 +251,9 @@ Clip make_clip(const Skeleton& sk, const Proportions& p, ClipKind kind, const st
       ps.g[size_t(B(pre + "Foot"))] = Ry(fs.pitch);
     }
 
+    // The eyes and the crown ride the head.
+    for (const char* n : {"Bip01 LEye", "Bip01 REye", "Bip01 HeadNub"}) ps.g[size_t(B(n))] = ps.g[size_t(headb)];
+
     // Locals from globals; the rest rotations are all the identity.
     for (size_t b = 0; b < nb; ++b) {
       const int par = sk.bones[b].parent;

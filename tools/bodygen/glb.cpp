@@ -86,10 +86,11 @@ struct Builder {
 json qjson(quat q) { return {q.x, q.y, q.z, q.w}; }
 json vjson(vec3 v) { return {v.x, v.y, v.z}; }
 
-// Armature node plus one node per bone (rest: translation only). Returns the bone node indices.
+// The armature node plus one node per bone (rest: translation only). Returns the bone node indices.
 std::vector<int> add_skeleton(Builder& g, const Skeleton& sk, int& armature) {
   armature = int(g.doc["nodes"].size());
-  g.doc["nodes"].push_back({{"name", "Armature"}, {"rotation", qjson(armature_rotation())}});
+  // The root's name holds none of the limb words ("Arm", "Hand") that track filters look for.
+  g.doc["nodes"].push_back({{"name", "Biped"}, {"rotation", qjson(armature_rotation())}});
   std::vector<int> idx(sk.bones.size());
   for (size_t b = 0; b < sk.bones.size(); ++b) {
     idx[b] = int(g.doc["nodes"].size());
@@ -188,7 +189,8 @@ bool write_body_glb(const std::string& path, const BodyRecipe& recipe, const Ske
                                  {"skeleton", armature},
                                  {"joints", bone_nodes}}});
   const int mesh_node = int(g.doc["nodes"].size());
-  g.doc["nodes"].push_back({{"name", recipe.name}, {"mesh", 0}, {"skin", 0}});
+  // Named as the avatar library names its skinned body mesh; the body studies look it up so.
+  g.doc["nodes"].push_back({{"name", "m008_hipoly"}, {"mesh", 0}, {"skin", 0}});
   g.doc["scenes"] = json::array({{{"name", recipe.name}, {"nodes", {armature, mesh_node}}}});
   g.doc["scene"] = 0;
   return g.write(path);

@@ -93,6 +93,13 @@ Skeleton make_skeleton(const Proportions& p) {
     add(pre + "Calf", pre + "Thigh", {0.006f * s, sg * hip, 0.283f * H});
     add(pre + "Foot", pre + "Calf", {-0.004f * s, sg * (hip + 0.004f * s), 0.046f * H});
   }
+  // The eyes and the crown come last, so the bones above keep their numbers. They carry no
+  // skin: the aim reads the eye line from them, the head's height from the crown.
+  const float hs = s * (p.female ? 0.95f : 1.0f);
+  const float eye_z = (0.853f + 0.147f * 0.52f) * H;
+  add("Bip01 LEye", "Bip01 Head", {0.082f * hs, 0.033f * hs, eye_z});
+  add("Bip01 REye", "Bip01 Head", {0.082f * hs, -0.033f * hs, eye_z});
+  add("Bip01 HeadNub", "Bip01 Head", {-0.008f * hs, 0, H});
   return sk;
 }
 
