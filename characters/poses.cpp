@@ -255,7 +255,7 @@ void Character::dump_boot() const {
             decompose(m->global_transform(), gp, gr, gs);
             int cull = -1;
             if (auto* sm = dynamic_cast<StandardMaterial*>(m->material_override.get())) cull = sm->two_sided ? 0 : 1;
-            print_line(std::string("BOOTPART ") + m->class_name() + " surfs=" +
+            print_line(std::string("BOOTPART ") + (m->mesh ? m->mesh->kind : std::string("none")) + " surfs=" +
                        std::to_string(m->mesh ? m->mesh->surfaces.size() : 0) + " aabb=" +
                        str(m->mesh ? m->mesh->aabb().size : vec3(0)) + " gscale=" + str(gs) + " gorigin=" + str(gp) +
                        " vis=" + str(m->visible) + " layers=" + std::to_string(m->layers) + " cull=" + std::to_string(cull));

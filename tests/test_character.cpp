@@ -368,22 +368,33 @@ TEST(AnimRig, GaitPhaseAdvancesByCadence) {
 }
 
 TEST(AnimRig, StanceSweepMatchesTheBodyTravel) {
-    struct Case { float speed, cadence, m, swing; };
-    const Case cases[] = {{1.45f, 2.2f, 0.4865f, 29.11f}, {4.1f, 3.0f, 0.6833f, 43.10f},
-                          {0.0f, 2.2f, 0.06f, 3.44f}, {20.0f, 3.0f, 0.72f, 46.05f}};
+    // stance: the share of a cycle the foot is down (walking, running); clamped: the sweep
+    // stops at its bounds, so it no longer follows the body.
+    struct Case { float speed, cadence, stance, m, swing; bool clamped; };
+    const Case cases[] = {{1.45f, 2.2f, 0.62f, 0.4865f, 29.11f, false}, {4.1f, 3.0f, 0.42f, 0.6833f, 43.10f, false},
+                          {0.0f, 2.2f, 0.62f, 0.06f, 3.44f, true}, {20.0f, 3.0f, 0.42f, 0.72f, 46.05f, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE("speed " + std::to_string(k.speed) + " cadence " + std::to_string(k.cadence));
         auto c = make();
         AnimRig rig;
         rig.setup(c.get());
         rig.gait_phase = 0.0f;  // _l leg at heel strike after a zero step
-        JointPose p = rig.leg_cycle(k.cadence, 0.0f, k.speed);
-        EXPECT_NEAR(p[AnimRig::LEG_L_J].x, -k.swing, 0.01f);  // thigh_sign -1: forward is negative
-        float f = k.speed < 2.4f ? 0.62f : 0.42f;
-        float m = std::clamp(f * k.speed / std::max(0.4f, k.cadence) / AnimRig::LEG_L, 0.06f, 0.72f);
-        EXPECT_NEAR(m, k.m, 1e-4f);
+        const JointPose strike = rig.leg_cycle(k.cadence, 0.0f, k.speed);
+        EXPECT_NEAR(strike[AnimRig::LEG_L_J].x, -k.swing, 0.01f);  // thigh_sign -1: forward is negative
         // The three x angles of a leg add up to the foot roll.
-        EXPECT_NEAR(p[AnimRig::LEG_L_J].x + p[AnimRig::SHIN_L].x + p[AnimRig::FOOT_L].x, 7.0f, 1e-4f);
+        EXPECT_NEAR(strike[AnimRig::LEG_L_J].x + strike[AnimRig::SHIN_L].x + strike[AnimRig::FOOT_L].x, 7.0f, 1e-4f);
+        // Toe-off, just before the stance ends: the thigh has swept to the other side.
+        rig.gait_phase = 2.0f * plat::PI * (k.stance - 1e-5f);
+        const JointPose off = rig.leg_cycle(k.cadence, 0.0f, k.speed);
+        const float front = std::sin(glm::radians(-strike[AnimRig::LEG_L_J].x));
+        const float back = std::sin(glm::radians(-off[AnimRig::LEG_L_J].x));
+        EXPECT_NEAR(front, k.m, 1e-4f);   // the sweep's half, as a share of the leg
+        EXPECT_NEAR(back, -k.m, 1e-3f);
+        // Under the hip the ankle sweeps what the body travels while the foot is down.
+        const float sweep = AnimRig::LEG_L * (front - back);
+        const float travel = k.speed * 2.0f * k.stance / k.cadence;
+        if (!k.clamped) EXPECT_NEAR(sweep, travel, 0.002f * travel);
+        else EXPECT_GT(std::fabs(sweep - travel), 0.05f);
     }
 }
 
@@ -496,4 +507,24 @@ TEST(Character, WeaponHolderComesAfterTheHand) {
     c->set_weapon("");
     EXPECT_FALSE(c->weapon_node);
     EXPECT_EQ(c->weapon_kind, "");
+}
+
+TEST(Character, BootDumpNamesEachPartsMeshKind) {
+    auto c = make();
+    testing::internal::CaptureStdout();
+    c->dump_boot();
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> want;
+    for (plat::Object* o : c->shin_l->children())
+        if (auto* m = dynamic_cast<plat::MeshInstance3D*>(o)) want.push_back("BOOTPART " + m->mesh->kind + " surfs=");
+    ASSERT_FALSE(want.empty());
+    size_t at = 0;
+    for (const std::string& w : want) {   // one line per part, in order
+        at = out.find(w, at);
+        ASSERT_NE(at, std::string::npos) << w << "\n" << out;
+        ++at;
+    }
+    EXPECT_EQ(out.find("BOOTPART MeshInstance3D"), std::string::npos) << out;
+    EXPECT_NE(out.find("BOOTPART CylinderMesh surfs=1"), std::string::npos) << out;
+    EXPECT_NE(out.find("BOOTPART BoxMesh surfs=1"), std::string::npos) << out;
 }

@@ -486,3 +486,21 @@ TEST(ClosedSolids, LargeOrBadInputIsLeftUnmarked) {
     EXPECT_TRUE(closed_solid_triangles({}, {}).empty());
     EXPECT_EQ(closed_solid_triangles({{0, 0, 0}}, {0, 0, 0}), std::vector<uint8_t>(1, 0));
 }
+
+TEST(Mesh, PrimitivesNameTheirKind) {
+    struct Row { const char* kind; plat::MeshRef mesh; };
+    const Row rows[] = {
+        {"BoxMesh", plat::box_mesh(glm::vec3(1.0f))},
+        {"SphereMesh", plat::sphere_mesh(0.5f, 1.0f, 8, 4)},
+        {"CylinderMesh", plat::cylinder_mesh(0.5f, 0.5f, 1.0f, 8, 1, true)},
+        {"CapsuleMesh", plat::capsule_mesh(0.3f, 1.0f, 8, 4)},
+        {"PlaneMesh", plat::plane_mesh(glm::vec2(2.0f), 0, 0)},
+        {"QuadMesh", plat::quad_mesh(glm::vec2(1.0f))},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        EXPECT_EQ(r.mesh->kind, r.kind);
+        EXPECT_EQ(plat::Mesh(*r.mesh).kind, r.kind);   // a copy keeps it
+    }
+    EXPECT_EQ(plat::Mesh().kind, "ArrayMesh");
+}

@@ -33,7 +33,7 @@ Aabb Aabb::transformed(const glm::mat4& m) const {
 Mesh::Mesh() : id_(g_next_mesh_id.fetch_add(1, std::memory_order_relaxed)) {}
 
 Mesh::Mesh(const Mesh& o)
-    : surfaces(o.surfaces), name(o.name), path(o.path), shadow_proxy(o.shadow_proxy),
+    : surfaces(o.surfaces), name(o.name), path(o.path), kind(o.kind), shadow_proxy(o.shadow_proxy),
       far_proxy(o.far_proxy), far_distance(o.far_distance), piece_size(o.piece_size),
       id_(g_next_mesh_id.fetch_add(1, std::memory_order_relaxed)) {}
 

@@ -51,6 +51,9 @@ public:
     std::vector<Surface> surfaces;
     std::string name;
     std::string path; // asset path when loaded from a file
+    // What made it: "BoxMesh", "SphereMesh", "CylinderMesh", "CapsuleMesh", "PlaneMesh" and
+    // "QuadMesh" for the primitives, "ArrayMesh" for a mesh assembled from arrays.
+    std::string kind = "ArrayMesh";
     // A cheaper stand-in drawn into shadow maps instead of this mesh (same mesh space).
     std::shared_ptr<Mesh> shadow_proxy;
     // A coarser stand-in seen in place of the pieces of this mesh that lie farther than

@@ -26,8 +26,9 @@ struct Writer {
     void reserve(size_t v, size_t i) {
         s.positions.reserve(v); s.normals.reserve(v); s.uvs.reserve(v); s.indices.reserve(i);
     }
-    MeshRef finish() {
+    MeshRef finish(const char* kind) {
         auto m = std::make_shared<Mesh>();
+        m->kind = kind;
         m->surfaces.push_back(std::move(s));
         m->mark_dirty();
         return m;
@@ -107,7 +108,7 @@ MeshRef box_mesh(const glm::vec3& size) {
         w.tri(first, first + 1, first + 2);
         w.tri(first, first + 2, first + 3);
     }
-    return w.finish();
+    return w.finish("BoxMesh");
 }
 
 MeshRef sphere_mesh(float radius, float height, int radial_segments, int rings) {
@@ -129,7 +130,7 @@ MeshRef sphere_mesh(float radius, float height, int radial_segments, int rings) 
     Writer w;
     w.reserve(size_t(rings + 1) * (seg + 1), size_t(rings) * seg * 6);
     lathe(w, rows, seg, false, 0.0f);
-    return w.finish();
+    return w.finish("SphereMesh");
 }
 
 MeshRef cylinder_mesh(float top_r, float bottom_r, float height, int radial_segments, int rings, bool caps) {
@@ -150,7 +151,7 @@ MeshRef cylinder_mesh(float top_r, float bottom_r, float height, int radial_segm
     }
     lathe(w, side, seg, false, 0.0f);
     if (caps && rb > 0.0f) lathe(w, {{rb, -hh, 0, -1, 0}, {0.0f, -hh, 0, -1, 0}}, seg, true, rb);
-    return w.finish();
+    return w.finish("CylinderMesh");
 }
 
 MeshRef capsule_mesh(float radius, float mid_height, int radial_segments, int rings) {
@@ -182,7 +183,7 @@ MeshRef capsule_mesh(float radius, float mid_height, int radial_segments, int ri
     // A quarter turn about x takes +y to +z; a proper rotation keeps the winding.
     for (glm::vec3& p : w.s.positions) p = glm::vec3(p.x, -p.z, p.y);
     for (glm::vec3& n : w.s.normals) n = glm::vec3(n.x, -n.z, n.y);
-    return w.finish();
+    return w.finish("CapsuleMesh");
 }
 
 MeshRef plane_mesh(const glm::vec2& size, int subdiv_x, int subdiv_z) {
@@ -203,7 +204,7 @@ MeshRef plane_mesh(const glm::vec2& size, int subdiv_x, int subdiv_z) {
             w.tri(a, b, c);
             w.tri(a, c, d);
         }
-    return w.finish();
+    return w.finish("PlaneMesh");
 }
 
 MeshRef quad_mesh(const glm::vec2& size) {
@@ -217,7 +218,7 @@ MeshRef quad_mesh(const glm::vec2& size) {
     w.vertex({-hx, hy, 0}, n, {0, 0});
     w.tri(0, 1, 2);
     w.tri(0, 2, 3);
-    return w.finish();
+    return w.finish("QuadMesh");
 }
 
 } // namespace plat
