@@ -32,14 +32,12 @@ Appearance first_look() {
 
 // Two figures side by side through idle, walk, slow walk, attack and hit. The run's bare
 // scene has no world, menu or splash to hide, so it serves as a host that is ready at once.
-// Frames go to the capture folder; only every STRIDE-th frame is written so a test run
-// stays short (the rigs still step at the full 30 frames a second).
+// Every frame of the film goes to the capture folder; the count says how many were written.
 class AnimDemo : public Node3D {
 public:
     explicit AnimDemo(std::string n = "AnimDemo") : Node3D(std::move(n)) {}
     static constexpr int FPS = 30;
     static constexpr float DT = 1.0f / 30.0f;
-    static constexpr int STRIDE = 6;
 
     RunContext* main = nullptr;
     std::vector<Character*> chars;
@@ -50,8 +48,8 @@ public:
     DirectionalLight3D* sun = nullptr;
     OmniLight3D* fill = nullptr;
     std::string out_dir;
-    int frame = 0;   // frames of the film
-    int written = 0;
+    int filmed = 0;  // frames of the film
+    int frame = 0;   // frames written
 
     Task run(RunContext& ctx);
     Task seg(float seconds, const std::string& state, float speed, float u0, float u1, float slow = 1.0f);
@@ -67,19 +65,16 @@ void AnimDemo::place_cam(float u, const vec3& p) {
 }
 
 Task AnimDemo::snap(int n) {
-    if (n % STRIDE == 0) {
-        App* app = App::get();
-        if (app) {
-            app->request_capture();
-            co_await main->tree()->frame_drawn();
-            if (ImageRef img = app->last_capture()) {
-                char name[32];
-                std::snprintf(name, sizeof name, "/f%04d.png", n);
-                if (img->save_png(out_dir + name)) ++written;
-            }
-        }
-    }
-    ++frame;
+    ++filmed;
+    App* app = App::get();
+    if (!app) co_return;
+    app->request_capture();
+    co_await main->tree()->frame_drawn();
+    char name[32];
+    std::snprintf(name, sizeof name, "/f%04d.png", n);
+    ImageRef img = app->last_capture();
+    if (img && img->save_png(out_dir + name)) ++frame;
+    else print_line("ANIMFRAME FAIL n=" + str(n) + " path=" + out_dir + name);
 }
 
 Task AnimDemo::seg(float seconds, const std::string& state, float speed, float u0, float u1, float slow) {
@@ -96,14 +91,14 @@ Task AnimDemo::seg(float seconds, const std::string& state, float speed, float u
             actors[k]->set_position(actors[k]->position() + vec3(0, 0, speed * d));
         }
         place_cam(glm::mix(u0, u1, u), vec3(0, 0, actors[0]->position().z));
-        co_await snap(frame);
+        co_await snap(filmed);
     }
 }
 
 Task AnimDemo::run(RunContext& ctx) {
     main = &ctx;
     out_dir = RunContext::shots_dir() + "/anim";
-    make_dirs(out_dir);
+    if (!make_dirs(out_dir)) print_line("ANIMDEMO FAIL folder=" + out_dir);
     // Stage.
     ground = stage::tiled_floor(this, 60.0f, {0.22f, 0.215f, 0.2f, 1}, {0.11f, 0.11f, 0.1f, 1}, 0.95f);
     sun = stage::sun(this, {-52, 30, 0}, 1.05f, {1.0f, 0.96f, 0.9f});
@@ -154,7 +149,7 @@ Task AnimDemo::run(RunContext& ctx) {
         for (AnimRig* r : rigs) r->update(1.0f / 60.0f, 1.45f);
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     print_line(stage::fmt("ANIMCOST us_per_update_two=%.2f per_char=%.2f n=%d", us / 2000.0, us / 4000.0, 2000));
-    print_line("ANIMDONE frames=" + str(frame) + " written=" + str(written) + " folder=" + out_dir);
+    print_line("ANIMDONE frames=" + str(frame) + " filmed=" + str(filmed) + " folder=" + out_dir);
     co_await ctx._wait(0.2);
 }
 
