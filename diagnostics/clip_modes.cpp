@@ -43,10 +43,13 @@ const char* kSides[2] = {"L", "R"};
 vec3 col_scale(const mat3& b) { return {glm::length(b[0]), glm::length(b[1]), glm::length(b[2])}; }
 float deg_between(vec3 a, vec3 b) { return glm::degrees(angle_between(a, b)); }
 
-// Grey daylight for bodies and clips.
-void add_light(Node3D* root) {
+const vec4 kGreyBackdrop{0.55f, 0.58f, 0.62f, 1.0f};
+
+// Grey daylight for bodies and clips, over a backdrop of the given colour (a world
+// environment draws its own background in place of the clear colour).
+void add_light(Node3D* root, const vec4& backdrop = kGreyBackdrop) {
     stage::sun(root, {-35, 30, 0}, 1.2f, vec3(1.0f), "Light");
-    stage::env(root, {0.55f, 0.58f, 0.62f, 1.0f}, {0.6f, 0.62f, 0.68f}, 0.6f);
+    stage::env(root, backdrop, {0.6f, 0.62f, 0.68f}, 0.6f);
 }
 
 Camera3D* add_camera(Node3D* root, const vec3& eye, const vec3& at) { return stage::camera(root, 68.0f, eye, at, 500.0f); }
@@ -90,9 +93,10 @@ Task modes::clipprobe(RunContext& ctx) {
 // ---------------------------------------------------------------- clipbind
 
 Task modes::clipbind(RunContext& ctx) {
-    if (App* app = App::get()) app->set_clear_color({0.94f, 0.94f, 0.94f, 1.0f});
+    const vec4 light_grey(0.94f, 0.94f, 0.94f, 1.0f);
+    if (App* app = App::get()) app->set_clear_color(light_grey);
     Node3D* root = ctx.add<Node3D>("ClipBind");
-    add_light(root);
+    add_light(root, light_grey);
     add_camera(root, {0, 0.9f, 9.22f}, {0, 0.9f, 0});
     Node3D* holder = root->add<Node3D>("Holder");
     Node3D* body = nullptr;

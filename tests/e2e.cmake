@@ -145,14 +145,25 @@ add_shot_test(clipprobe clipprobe "expect:^BODY skeleton_path=Skeleton3D bones=5
 add_shot_test(clipposer clipposer "expect:^CLIPPOSER bake matched=53/53 clip_nodes=" "expect:^CLIPPOSER root_mean="
   "expect:^CLIPPOSER TRACKS arm_tracks=\\[\"[^\"]*/Bip01 L UpperArm\"(, \"[^\"]*/Bip01 [LR] (UpperArm|Forearm|Hand|Finger[0-4][12]?)\"){35}\\]$"
   "expect:^CLIPPOSER walk head-foot min=.* frames=21$" "expect:^CLIPPOSER CYCLE widest_frame="
-  "expect:^SHOT_SAVED clipposer_walk 1280x720$" png:clipposer_walk)
-add_shot_test(clipwalk clipwalk "count:3:^CLIPWALK f=" "expect:^SHOT_SAVED clipwalk 1280x720$" png:clipwalk)
+  "expect:^SHOT_SAVED clipposer_walk 1280x720$" png:clipposer_walk:bg=0.55,0.58,0.62:w=115-140:h=495-509)
+# The body seen whole from three quarters: its box loses width with an arm, height with a leg.
+add_shot_test(clipwalk clipwalk "count:3:^CLIPWALK f=" "expect:^SHOT_SAVED clipwalk 1280x720$"
+  png:clipwalk:bg=0.55,0.58,0.62:w=182-202:h=440-464)
 add_shot_test(clipbind clipbind "expect:^CLIPBIND skeleton=Skeleton3D bones=53 " "count:3:^CLIPBIND WORLD "
-  "expect:^SHOT_SAVED clip2_run 1280x720$" png:clip_walk)
+  "expect:^SHOT_SAVED clip2_run 1280x720$" png:clip_walk:bg=0.94,0.94,0.94:w=85-101:h=99-115)
 add_shot_test(animdemo animdemo "expect:^ANIMCOST us_per_update_two=[0-9.]+ per_char=[0-9.]+ n=2000$"
-  "expect:^ANIMDONE frames=339 ")
-add_shot_test(probeattack probeattack "expect:^arm_l rot=" "expect:^torso=.* head=")
-add_shot_test(probeslide probeslide "expect:^body travels 24.2 mm/frame" "count:3:^SLIDE walk 1.45m/s " "count:3:^SLIDE run 4.10m/s ")
+  "expect:^ANIMDONE frames=339 filmed=339 " "absent:^ANIM(FRAME|DEMO) FAIL")
+# The attack pose 0.3 s in, where its weight over the idle pose is full.
+add_shot_test(probeattack probeattack
+  "expect:^arm_l rot=\\(17\\.00[0-9]*, 0\\.0, -9\\.62[0-9]*\\) arm_r rot=\\(-64\\.97[0-9]*, 0\\.0, 3\\.24[0-9]*\\)$"
+  "expect:^arm_l dir=\\(-0\\.167[0-9]*, -0\\.942[0-9]*, -0\\.288[0-9]*\\) arm_r dir=\\(0\\.056[0-9]*, -0\\.422[0-9]*, 0\\.904[0-9]*\\)$"
+  "expect:^fore_l=\\(-38\\.41[0-9]*, 0\\.0, 0\\.0\\) fore_r=\\(-15\\.2[78][0-9]*, 0\\.0, 0\\.0\\)$"
+  "expect:^torso=\\(9\\.27[0-9]*, -27\\.71[0-9]*, 5\\.68[0-9]*\\) head=\\(-2\\.0, 14\\.54[0-9]*, 0\\.0\\)$")
+# A planted foot slides a few per cent of the body's own travel per frame (24.2 mm walking,
+# 68.3 mm running), at every cadence measured.
+add_shot_test(probeslide probeslide "expect:^body travels 24.2 mm/frame"
+  "count:3:^SLIDE walk 1\\.45m/s windows=[4-9] worst=(0\\.[0-9]|1\\.[0-4])mm( \\[1[5-9]f [01]\\.[0-9]mm\\])+$"
+  "count:3:^SLIDE run 4\\.10m/s windows=[4-9] worst=[0-9]\\.[0-9]mm( \\[[3-6]f [0-9]\\.[0-9]mm\\])+$")
 
 # The island's ground and the player on it (terrain, props and walks on the real island match).
 # A value within 1 cm: -?0.0 or -?0.00...; within 2 cm: -?0.0 or -?0.0[01]...; within 3 cm: -?0.0[0-2]...
