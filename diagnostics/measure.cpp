@@ -1,5 +1,6 @@
 #include "diagnostics/measure.h"
 #include <cmath>
+#include "battle/player.h"
 #include <cstring>
 #include <limits>
 #include "platform/physics_nodes.h"
@@ -161,6 +162,33 @@ void Measure::_dump_meshes(Object* n, const std::string& indent) {
         }
         _dump_meshes(c, indent + " ");
     }
+}
+
+void Measure::_hero_azimuth(Player* pl, float deg) {
+    if (!pl) return;
+    const float a = glm::radians(deg), ox = -2.1f, oz = -2.6f;
+    const float rx = ox * std::cos(a) + oz * std::sin(a), rz = -ox * std::sin(a) + oz * std::cos(a);
+    const plat::vec3 at(rx, 1.44f, rz);
+    plat::mat4 rel(plat::looking_at(plat::vec3(0.0f, 1.02f, 0.0f) - at));
+    rel[3] = plat::vec4(at, 1.0f);
+    pl->cam_hold_rel = rel;
+    plat::print_line("HEROAZ deg=" + plat::str(deg) + " rel=" + plat::str(at) +
+                     " dist_h=" + plat::str(float(plat::snapped(std::hypot(rx, rz), 0.001))));
+}
+
+float Measure::_char_px_height(const Player* pl) {
+    if (!pl) return 0.0f;
+    const plat::Skeleton3D* sk = pl->pskel.get();
+    const plat::Camera3D* cam = pl->cam.get();
+    if (!sk || !cam) return 0.0f;
+    const int head = sk->find_bone("Bip01 Head"), lf = sk->find_bone("Bip01 L Foot"), rf = sk->find_bone("Bip01 R Foot");
+    if (head < 0 || lf < 0 || rf < 0) return 0.0f;
+    const plat::vec3 top = sk->bone_world_position(head), l = sk->bone_world_position(lf), r = sk->bone_world_position(rf);
+    const plat::vec3 low = l.y < r.y ? l : r;
+    const float dist = glm::distance(cam->global_position(), top);
+    const float half = std::tan(glm::radians(cam->fov) * 0.5f);
+    if (dist < 1e-6f || half < 1e-6f) return 0.0f;
+    return (top.y - low.y) / (2.0f * dist * half) * cam->viewport_size().y;
 }
 
 } // namespace game

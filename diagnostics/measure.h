@@ -14,6 +14,8 @@ namespace plat { class Skeleton3D; }
 
 namespace game {
 
+class Player;
+
 struct Measure {
     struct NodeCensus {
         plat::MeshInstance3D* mesh = nullptr;   // first mesh object met
@@ -42,6 +44,12 @@ struct Measure {
     static plat::mat3 _bq(const plat::quat& q);
     // One line per mesh object under n: its world box and colour.
     static void _dump_meshes(plat::Object* n, const std::string& indent);
+    // Holds the player's camera on the hero from the offset (-2.1, -2.6) turned by deg about
+    // the vertical, 1.44 m up, looking at (0, 1.02, 0); prints a HEROAZ line.
+    static void _hero_azimuth(Player* pl, float deg);
+    // On-screen height in pixels of the player's avatar body (crown of the head to the lower
+    // foot) as its camera sees it; 0 without a player, skeleton, camera or those bones.
+    static float _char_px_height(const Player* pl);
 };
 
 } // namespace game

@@ -4,6 +4,8 @@
 #include "platform/render/mesh_builder.h"
 #include "platform/render/primitives.h"
 #include "diagnostics/measure.h"
+#include "battle/player.h"
+#include "platform/skeleton.h"
 
 using game::Measure;
 using glm::vec3;
@@ -130,4 +132,45 @@ TEST(Measure, PoseBoneGlobalAndRestGlobal) {
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], 1e-5f);
     Measure::_pose_bone_global(&sk, -1, want);  // ignored
     Measure::_pose_bone_global(nullptr, 0, want);
+}
+
+TEST(Measure, HeroAzimuthHoldsTheCameraAroundTheBody) {
+    struct Row { float deg; vec3 at; };
+    const Row rows[] = {{0.0f, {-2.1f, 1.44f, -2.6f}}, {90.0f, {-2.6f, 1.44f, 2.1f}}, {240.0f, {3.30167f, 1.44f, -0.51865f}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("deg " + std::to_string(r.deg));
+        game::Player pl;
+        testing::internal::CaptureStdout();
+        Measure::_hero_azimuth(&pl, r.deg);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(pl.cam_hold_rel.has_value());
+        const plat::mat4& m = *pl.cam_hold_rel;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[3][k], r.at[k], 1e-4f);
+        // It looks at (0, 1.02, 0) along its -z, with +y up.
+        const vec3 fwd = -vec3(m[2]), want = glm::normalize(vec3(0, 1.02f, 0) - r.at);
+        EXPECT_NEAR(glm::dot(fwd, want), 1.0f, 1e-5f);
+        EXPECT_GT(m[1][1], 0.0f);
+        EXPECT_NE(out.find(" dist_h=3.342\n"), std::string::npos) << out;
+        EXPECT_EQ(out.rfind("HEROAZ deg=", 0), 0u) << out;
+    }
+}
+
+TEST(Measure, CharPixelHeightFromHeadToLowerFoot) {
+    game::Player pl;
+    EXPECT_EQ(Measure::_char_px_height(nullptr), 0.0f);
+    EXPECT_EQ(Measure::_char_px_height(&pl), 0.0f);   // no skeleton, no camera
+    auto* sk = pl.add<plat::Skeleton3D>("Skel");
+    auto* cam = pl.add<plat::Camera3D>("Cam");
+    cam->fov = 60.0f;
+    cam->set_position(vec3(0, 1.8f, 4.0f));
+    pl.pskel = sk;
+    pl.cam = cam;
+    EXPECT_EQ(Measure::_char_px_height(&pl), 0.0f);   // no bones
+    auto at = [](const vec3& p) { plat::mat4 m(1.0f); m[3] = plat::vec4(p, 1); return m; };
+    sk->add_bone("Bip01 Head", -1, at(vec3(0, 1.8f, 0)));
+    sk->add_bone("Bip01 L Foot", -1, at(vec3(0.1f, 0.1f, 0)));
+    sk->add_bone("Bip01 R Foot", -1, at(vec3(-0.1f, 0.05f, 0)));
+    const float view_h = plat::main_view_size().y;
+    // The head 4 m away: 1.75 m of body over the 2 tan(30) * 4 m the view holds there.
+    EXPECT_NEAR(Measure::_char_px_height(&pl), 1.75f / (2.0f * 4.0f * std::tan(glm::radians(30.0f))) * view_h, 0.01f);
 }
