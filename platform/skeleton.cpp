@@ -98,8 +98,16 @@ void Skeleton3D::recompute() const {
 
 void Skeleton3D::changed() {
     dirty_ = true;
-    // Attachments see the new pose at once; skins catch up once per frame.
-    if (!attachments_.empty() && !updating_attachments_) update_attachments();
+    // Attachments see the new pose at once (at the end of a batch); skins catch up once per frame.
+    if (attachments_.empty() || updating_attachments_) return;
+    if (batch_depth_ > 0) batch_pending_ = true;
+    else update_attachments();
+}
+
+Skeleton3D::Batch::~Batch() {
+    if (--s_.batch_depth_ > 0 || !s_.batch_pending_) return;
+    s_.batch_pending_ = false;
+    s_.update_attachments();
 }
 
 mat4 Skeleton3D::get_bone_global_pose(int i) const {

@@ -65,6 +65,18 @@ public:
     // World position of a bone's origin.
     vec3 bone_world_position(int i) const { return vec3(global_transform() * get_bone_global_pose(i)[3]); }
 
+    // Many pose writes in a row (a whole clip frame) hold the attachments back: while a batch
+    // is open they do not follow each write, and they follow once when the last batch closes.
+    class Batch {
+    public:
+        explicit Batch(Skeleton3D& s) : s_(s) { ++s_.batch_depth_; }
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    private:
+        Skeleton3D& s_;
+    };
+
     // Skinned meshes refresh their palettes from here each frame (and on demand).
     void register_mesh(SkinnedMeshInstance3D* m);
     void update_skins();
@@ -93,6 +105,8 @@ private:
     std::vector<Ref<SkinnedMeshInstance3D>> meshes_;
     std::vector<Ref<BoneAttachment3D>> attachments_;
     bool updating_attachments_ = false;
+    int batch_depth_ = 0;
+    bool batch_pending_ = false;
 };
 
 // A mesh drawn with GPU skinning: its palette is (bone global · inverse bind) per skin

@@ -147,6 +147,28 @@ TEST(Skeleton, OverridesLeadChildrenAndAttachmentsFollowAtOnce) {
     EXPECT_EQ(sk.get_bone_name(5), "");
 }
 
+TEST(Skeleton, AttachmentsFollowABatchOfPosesOnceItCloses) {
+    Skeleton3D sk;
+    int a = sk.add_bone("A");
+    sk.add_bone("B", a, glm::translate(mat4(1), {0, 1, 0}));
+    auto* at = sk.add<BoneAttachment3D>("Hold", "B");
+    sk.register_attachment(at);
+    at->follow();
+    {
+        Skeleton3D::Batch outer(sk);
+        sk.set_bone_pose(a, glm::translate(mat4(1), {1, 0, 0}));
+        {
+            Skeleton3D::Batch inner(sk);
+            sk.set_bone_pose(a, glm::translate(mat4(1), {2, 0, 0}));
+        }
+        EXPECT_TRUE(near(at->position(), {0, 1, 0}));   // held back until the last batch closes
+        EXPECT_TRUE(near(vec3(sk.get_bone_global_pose(1)[3]), {2, 1, 0}));   // the bones themselves do not wait
+    }
+    EXPECT_TRUE(near(at->position(), {2, 1, 0}));
+    sk.set_bone_pose(a, mat4(1));   // outside a batch: at once again
+    EXPECT_TRUE(near(at->position(), {0, 1, 0}));
+}
+
 TEST(Gltf, MotionClipKeepsPlainNodesAndSeeksThem) {
     auto b = glbfix::bare_clip().glb();
     auto root = load_glb_bytes(b.data(), b.size(), "mem/m_walk.glb");
