@@ -226,9 +226,6 @@ std::string fmt(const char* format, ...) {
 
 std::string str_aabb(const Aabb& b) { return "[position " + str(b.position) + ", size " + str(b.size) + "]"; }
 std::string str_q(const quat& q) { return str(vec4(q.x, q.y, q.z, q.w)); }
-std::string str_m(const mat4& m) {
-    return "[X: " + str(vec3(m[0])) + ", Y: " + str(vec3(m[1])) + ", Z: " + str(vec3(m[2])) + ", O: " + str(vec3(m[3])) +
-           "]";
-}
+std::string str_m(const mat4& m) { return str(m); }
 
 } // namespace game::stage

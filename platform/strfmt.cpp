@@ -29,6 +29,10 @@ std::string str(double v) {
 std::string str(const vec2& v) { return "(" + str(v.x) + ", " + str(v.y) + ")"; }
 std::string str(const vec3& v) { return "(" + str(v.x) + ", " + str(v.y) + ", " + str(v.z) + ")"; }
 std::string str(const vec4& v) { return "(" + str(v.x) + ", " + str(v.y) + ", " + str(v.z) + ", " + str(v.w) + ")"; }
+
+std::string str(const mat4& m) {
+    return "[X: " + str(vec3(m[0])) + ", Y: " + str(vec3(m[1])) + ", Z: " + str(vec3(m[2])) + ", O: " + str(vec3(m[3])) + "]";
+}
 std::string str(const Rect2& r) { return "[P: " + str(r.position) + ", S: " + str(r.size) + "]"; }
 
 double snapped(double v, double step) {

@@ -21,6 +21,8 @@ std::string str(const vec2& v);
 std::string str(const vec3& v);
 std::string str(const vec4& v);
 std::string str(const Rect2& r);
+// A transform as its three axes and its origin: [X: (..), Y: (..), Z: (..), O: (..)].
+std::string str(const mat4& m);
 // Rounded to the nearest multiple of step (0.001, 0.01, 0.1 ...).
 double snapped(double v, double step);
 template <class T> std::string str_list(const std::vector<T>& xs) {
