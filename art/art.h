@@ -100,6 +100,25 @@ float _pct(const std::vector<float>& sorted_xs, float p);
 glm::mat4 rb_rest_global(const plat::Skeleton3D* skel, int bi);
 plat::TextureRef _weave_tex();
 
+// An arm as the shoulder slimming sees it: the shoulder and the elbow, in the mesh's frame.
+struct ArmAxis {
+    glm::vec3 shoulder{0.0f}, elbow{0.0f};
+};
+// One vertex under one arm: pulled toward the arm's axis when it lies on the outer half
+// (along `outward`) within `falloff` of the shoulder and farther than `want` from the axis,
+// fully down to `want` at the shoulder and not at all at `falloff`.
+struct SlimMove {
+    glm::vec3 p{0.0f};
+    bool moved = false;
+    float before = 0.0f, after = 0.0f;   // distance from the axis
+};
+SlimMove slim_point(const glm::vec3& v, const ArmAxis& arm, const glm::vec3& outward, float want, float falloff);
+// Slims both shoulders of the body mesh (a new mesh of the same surfaces replaces it):
+// want = deltoid radius + stand-off (in millimetres) / 1000. Prints a SHOULDERS line and gives
+// [vertices moved, greatest axis distance before, after]; empty without a mesh.
+std::vector<float> slim_shoulders(plat::MeshInstance3D* mi, const ArmAxis& right, const ArmAxis& left,
+                                  float deltoid_radius, float standoff_mm, float falloff_radius);
+
 // ---- island ground (defined with the island height field, not in this kit) ----
 float _island_h(float x, float z);
 

@@ -27,8 +27,10 @@
 #include "platform/math.h"
 #include "platform/node3d.h"
 #include "platform/physics_nodes.h"
+#include "platform/render/material.h"
 #include "platform/signal.h"
 #include "platform/skeleton.h"
+#include "platform/texture.h"
 #include "platform/ui/widgets.h"
 #include "shell/heroes.h"
 
@@ -38,6 +40,21 @@ namespace game {
 struct AimArmPose {
     plat::vec3 ar{0.0f}, fr{0.0f}, al{0.0f}, fl{0.0f};
     float er = 0.0f, el = 0.0f;
+};
+
+// The avatar skeleton's bones that the rig reads every step, looked up once (-1: absent).
+struct AvatarBones {
+    int pelvis = -1, spine = -1, spine1 = -1, spine2 = -1, neck = -1, head = -1, head_nub = -1;
+    int eye_l = -1, eye_r = -1, foot_l = -1, foot_r = -1;
+    int clavicle[2] = {-1, -1}, upper[2] = {-1, -1}, fore[2] = {-1, -1}, hand[2] = {-1, -1};   // [0] left, [1] right
+    static int side_of(const std::string& side) { return side == "L" ? 0 : 1; }
+};
+
+// One finger (or thumb) as the fitting recorded it, for its reports (skeleton space).
+struct FingerRecord {
+    std::string side;
+    int finger = 0, tip = -1;
+    plat::vec3 palm{0.0f}, wrist{0.0f}, normal{0.0f}, base{0.0f}, tip_before{0.0f}, target{0.0f};
 };
 
 // Side axis of a shot along d: d x up, or the player's right for a shot straight up or down.
@@ -126,10 +143,13 @@ public:
     std::string panim_name;                // clip state playing, "" at first
     float panim_t = 0.0f;
     int _clip_probe_n = 0;                 // the first two calls print their poses
+    AvatarBones bones;                     // of pskel, found when the body loads
     // Finger fitting: per finger bone, (axis in the bone's frame, full angle in radians).
     bool _finger_solved = false;
     std::map<int, std::pair<plat::vec3, float>> _finger_spec;
     std::map<int, plat::quat> _finger_axes;
+    std::vector<FingerRecord> _finger_rec;
+    std::map<std::string, float> _palm_sign;      // by side: +1 when the curl moves along the palm normal
     // Rifle carry and aim (figure space).
     bool gun_frozen = false;
     plat::mat4 gun_frozen_xf{1.0f};        // the rifle relative to its socket while frozen
@@ -173,6 +193,37 @@ public:
     void _gun_pose(float w);               // step 15.8 (and once with 0 in the build)
     void _read_hgfwd_arg();
 
+    // ---- avatar body: fingers (player_fingers.cpp) ----
+    void _solve_fingers();
+    void _set_curl(float scale);
+    void _apply_fingers();
+    float _hand_thickness(const std::string& side);   // metres, -1 when it cannot be measured
+    plat::vec3 _rest_origin(int bone) const;
+
+    // ---- avatar body: arms and skeleton helpers (player_arms.cpp) ----
+    void _solve_arm(const std::string& side, const plat::vec3& target, const plat::vec3& pole);
+    static plat::quat _q_between(const plat::vec3& a, const plat::vec3& b);
+    void _bone_rot(int bone, const plat::quat& turn, const plat::vec3& offset = plat::vec3(0.0f));
+    plat::vec3 _bone_world(int bone) const;
+    plat::mat4 _bone_global_rest(int bone) const;
+    plat::mat4 _bg_full(int bone) const;
+    // Lets both arms follow the clip again: the solver's overrides end.
+    void _release_arms();
+
+    // ---- rifle carry and aim (player_aim.cpp, player_aim_probe.cpp) ----
+    void _sling(const plat::vec3& carry_point, const plat::vec3& carry_dir);
+    void _band(plat::MeshInstance3D* strap, const plat::vec3& a, const plat::vec3& b);
+
+    // ---- mesh tools (player_mesh_tools.cpp) ----
+    // Lowest and highest corner (world), vertices used and the heights at seven percentiles
+    // of a skinned surface as the skeleton poses it now; none without skinning data.
+    struct DeformedBox { plat::vec3 lo{0.0f}, hi{0.0f}; int used = 0; std::vector<float> pct; };
+    std::optional<DeformedBox> _surf_deformed_bbox(plat::MeshInstance3D* mi, int surface) const;
+    void _slim_shoulders_now();
+    void _split_head_surface(plat::MeshInstance3D* mi, int surface, plat::MaterialRef skin, plat::TextureRef tex);
+    static int _uf_find(std::vector<int>& parents, int i);
+    static void _uf_union(std::vector<int>& parents, int a, int b);
+
 
     void _ready() override;
 
@@ -189,6 +240,17 @@ private:
     void _build_view_models();
     void _build_parachute();
     void _measure_avatar_body(plat::Skeleton3D* sk);
+    void _find_avatar_bones(const plat::Skeleton3D* sk);
+    void _ground_body(float delta);
+    void _clip_probe();
+    void _aim_turns(float p);
+    // The aim probe's lines (the first calls that aim): t is the aim point, f the facing.
+    void _aim_probe(float p, const plat::vec3& t, const plat::vec3& f, const plat::vec3& shoulder);
+    void _calibrate_rows();
+    void _restore_body_pose();
+    void _calibration_gun_pose();
+    std::vector<plat::mat4> _body_pose;    // the avatar's bone poses as the calibration found them
+    void _restore_after_calibration(const plat::vec3& torso, const plat::vec3& head, const plat::vec3 arms[4]);
     void _bake_clips(plat::Skeleton3D* sk);
     void _apply_head_face();
 

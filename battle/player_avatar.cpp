@@ -8,6 +8,7 @@
 #include "platform/animation.h"
 #include "platform/assets.h"
 #include "platform/gltf_loader.h"
+#include "platform/scene_tree.h"
 #include "platform/skeleton.h"
 #include "platform/strfmt.h"
 #include "shell/game.h"
@@ -63,6 +64,8 @@ void Player::_build_avatar_body() {
         return;
     }
     if (G()) G()->dress_rb(body.get(), hero.rb);
+    if (slim_shoulders)
+        if (SceneTree* t = SceneTree::current()) t->call_deferred([this] { _slim_shoulders_now(); }, this);
     body->set_rotation_degrees(vec3(0, 180, 0));
     each_of<MeshInstance3D>(body.get(), [](MeshInstance3D* mi) { mi->cast_shadow = true; });
     Node3D* b = m->add_child(std::move(body));
@@ -74,6 +77,7 @@ void Player::_build_avatar_body() {
     if (!sk) return;
     pskel = sk;
     skel = sk;
+    _find_avatar_bones(sk);
     cpos = std::make_unique<ClipPoser>();
     cpos->mirror_left = false;
     cpos->knee_limit = 0.65f;

@@ -21,6 +21,8 @@ struct HandSolve {
     float err = 0;
     bool empty() const { return !valid; }
     bool solved() const { return valid && !unreachable; }
+    // As the tagged lines print it: {ax:.., az:.., fx:.., err:..}, {unreachable:true, err:..} or {}.
+    std::string text() const;
 };
 
 // One elliptical loft ring: height, half-width, half-depth, centre z.

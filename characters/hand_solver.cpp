@@ -2,8 +2,15 @@
 #include <algorithm>
 #include <cmath>
 #include "characters/character.h"
+#include "platform/strfmt.h"
 
 namespace game {
+
+std::string HandSolve::text() const {
+    if (!valid) return "{}";
+    if (unreachable) return "{unreachable:true, err:" + plat::str(err) + "}";
+    return "{ax:" + plat::str(ax) + ", az:" + plat::str(az) + ", fx:" + plat::str(fx) + ", err:" + plat::str(err) + "}";
+}
 
 using namespace plat;
 
