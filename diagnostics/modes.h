@@ -64,6 +64,17 @@ Task clipposer(RunContext& ctx);
 Task clipwalk(RunContext& ctx);
 Task bindcheck(RunContext& ctx);
 
+// Rifle aim and arms (aim_modes.cpp).
+Task aimcheck(RunContext& ctx);
+Task aimtest(RunContext& ctx);
+Task aimangle(RunContext& ctx);
+Task aimpair(RunContext& ctx);
+Task extremes(RunContext& ctx);
+Task fpsview(RunContext& ctx);
+Task arms(RunContext& ctx);
+Task armscan(RunContext& ctx);
+Task aimpose(RunContext& ctx);
+
 // Animation demo and probes (anim_modes.cpp).
 Task animdemo(RunContext& ctx);
 Task probeattack(RunContext& ctx);
