@@ -1,5 +1,9 @@
 // Cyclic motion clips on the biped bones, in place: the pelvis bobs and sways but does
 // not travel, so a planted foot slides back under it at the walking speed.
+//
+// The player plays walk and run at a rate of its speed over one fixed stride speed,
+// 1.8075 m/s, capped at 2.2: the walk's own speed is that stride speed, so a walking foot
+// stays put at any walking speed, and the run's is the sprint (5.5 m/s) over the cap.
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +14,7 @@ namespace bodygen {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+constexpr float kKneeLimit = 0.65f;   // the share of the calves' turn the player's playback keeps
 float rad(float deg) { return deg * kPi / 180.0f; }
 quat ax(vec3 axis, float deg) { return glm::angleAxis(rad(deg), glm::normalize(axis)); }
 quat Rx(float deg) { return ax({1, 0, 0}, deg); }
@@ -80,10 +85,10 @@ Clip make_clip(const Skeleton& sk, const Proportions& p, ClipKind kind, const st
       gt = {4.0f, 0.0f, 1.0f, 0, 0, 0.006f * s, 0, 0, 0, 0, 0, 0, 8.0f, 12.0f, 0};
       break;
     case ClipKind::Walk:
-      gt = {1.08f, 1.25f, 0.6f, 0.07f * s, 0.016f * s, 0.035f * s, 14.0f, 24.0f, 6.0f, 2.5f, 3.0f, 18.0f, 9.0f, 16.0f, 12.0f};
+      gt = {0.8f, 1.8075f, 0.6f, 0.07f * s, 0.016f * s, 0.035f * s, 14.0f, 24.0f, 6.0f, 2.5f, 3.0f, 18.0f, 9.0f, 16.0f, 12.0f};
       break;
     case ClipKind::Run:
-      gt = {0.72f, 3.3f, 0.38f, 0.16f * s, -0.025f * s, 0.07f * s, 10.0f, 30.0f, 8.0f, 3.0f, 10.0f, 34.0f, 12.0f, 80.0f, 16.0f};
+      gt = {1.0f, 2.5f, 0.38f, 0.16f * s, -0.025f * s, 0.07f * s, 10.0f, 30.0f, 8.0f, 3.0f, 10.0f, 34.0f, 12.0f, 80.0f, 16.0f};
       break;
   }
 
@@ -249,6 +254,17 @@ Clip make_clip(const Skeleton& sk, const Proportions& p, ClipKind kind, const st
       ps.g[size_t(B(pre + "Thigh"))] = ik.thigh;
       ps.g[size_t(B(pre + "Calf"))] = ik.calf;
       ps.g[size_t(B(pre + "Foot"))] = Ry(fs.pitch);
+    }
+
+    // The player plays its clips with the calves' turn cut to KNEE_LIMIT of the clip's (its
+    // poser limits the knees): the clip carries the legs' turn that this cut brings back to
+    // the one that plants the feet.
+    for (const char* calf : {"Bip01 L Calf", "Bip01 R Calf"}) {
+      quat& q = ps.g[size_t(B(calf))];
+      if (q.w < 0) q = -q;
+      const float ang = 2.0f * std::acos(std::clamp(q.w, -1.0f, 1.0f));
+      const vec3 v(q.x, q.y, q.z);
+      if (ang > 1e-4f && glm::length(v) > 1e-6f) q = glm::angleAxis(ang / kKneeLimit, glm::normalize(v));
     }
 
     // The eyes and the crown ride the head.

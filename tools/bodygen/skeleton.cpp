@@ -69,9 +69,10 @@ Skeleton make_skeleton(const Proportions& p) {
     add(pre + "Clavicle", "Bip01 Spine2", {0.0f, sg * 0.022f * s, zs});
     const vec3 up{-0.006f * s, sg * shoulder, zs};
     add(pre + "UpperArm", pre + "Clavicle", up);
-    const vec3 fo = up + vec3(0, sg * 0.285f * arm_s, 0);
+    // Upper arm and forearm at about 0.18 and 0.15 of the height: the hands reach a rifle raised at any pitch.
+    const vec3 fo = up + vec3(0, sg * 0.31f * arm_s, 0);
     add(pre + "Forearm", pre + "UpperArm", fo);
-    const vec3 hd = fo + vec3(0, sg * 0.250f * arm_s, 0);
+    const vec3 hd = fo + vec3(0, sg * 0.26f * arm_s, 0);
     add(pre + "Hand", pre + "Forearm", hd);
     for (int f = 0; f < 5; ++f) {
       const FingerDims& d = kFingers[f];
