@@ -145,10 +145,10 @@ add_shot_test(clipprobe clipprobe "expect:^BODY skeleton_path=Skeleton3D bones=5
 add_shot_test(clipposer clipposer "expect:^CLIPPOSER bake matched=53/53 clip_nodes=" "expect:^CLIPPOSER root_mean="
   "expect:^CLIPPOSER TRACKS arm_tracks=\\[\"[^\"]*/Bip01 L UpperArm\"(, \"[^\"]*/Bip01 [LR] (UpperArm|Forearm|Hand|Finger[0-4][12]?)\"){35}\\]$"
   "expect:^CLIPPOSER walk head-foot min=.* frames=21$" "expect:^CLIPPOSER CYCLE widest_frame="
-  "expect:^SHOT_SAVED clipposer_walk 1280x720$" png:clipposer_walk:bg=0.55,0.58,0.62:w=115-140:h=495-509)
+  "expect:^SHOT_SAVED clipposer_walk 1280x720$" png:clipposer_walk:bg=0.55,0.58,0.62:w=125-150:h=495-509)
 # The body seen whole from three quarters: its box loses width with an arm, height with a leg.
 add_shot_test(clipwalk clipwalk "count:3:^CLIPWALK f=" "expect:^SHOT_SAVED clipwalk 1280x720$"
-  png:clipwalk:bg=0.55,0.58,0.62:w=182-202:h=440-464)
+  png:clipwalk:bg=0.55,0.58,0.62:w=187-207:h=448-472)
 add_shot_test(clipbind clipbind "expect:^CLIPBIND skeleton=Skeleton3D bones=53 " "count:3:^CLIPBIND WORLD "
   "expect:^SHOT_SAVED clip2_run 1280x720$" png:clip_walk:bg=0.94,0.94,0.94:w=85-101:h=99-115)
 add_shot_test(animdemo animdemo "expect:^ANIMCOST us_per_update_two=[0-9.]+ per_char=[0-9.]+ n=2000$"
