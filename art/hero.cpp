@@ -79,7 +79,10 @@ void torso_parts(plat::Node3D* t, const Palette& p) {
 void torso_trims(plat::Node3D* t, const Palette& p) {
     box(t, 0.05f, 0.3f, 0.012f, p.gear, {0, 0.03f, -0.138f});        // front strip
     box(t, 0.07f, 0.05f, 0.012f, p.trim, {-0.115f, 0.16f, -0.139f}); // patch, left breast
-    for (float s : {-1.0f, 1.0f}) box(t, 0.06f, 0.04f, 0.02f, p.trim, {s * 0.075f, 0.29f, -0.128f}); // collar tabs
+    // The collar tabs by the neck carry names: the neck study hides them.
+    for (float s : {-1.0f, 1.0f})
+        add_mesh(t, box_mesh(0.06f, 0.04f, 0.02f), p.trim, {s * 0.075f, 0.29f, -0.128f}, kOne, vec3(0.0f),
+                 s < 0 ? "CollarTabL" : "CollarTabR");
     add_mesh(t, cylinder(0.045f, 0.045f, 0.3f), p.gear, {0, 0.255f, 0.225f}, kOne, {0, 0, 90.0f}); // bedroll
     box(t, 0.22f, 0.09f, 0.1f, p.gear, {0, -0.225f, 0.2f});          // pouch below the pack
     box(t, 0.04f, 0.34f, 0.012f, p.gear, {0, 0.02f, 0.306f});        // spine strip

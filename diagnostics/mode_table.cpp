@@ -76,7 +76,7 @@ const std::vector<ShotMode>& shot_modes() {
         {"roleplate", BODIES, modes::roleplate},
         {"world", BODIES, modes::world},
         // Shoulder and neck study.
-        {"neckplate", NECK, NOT_BUILT},
+        {"neckplate", NECK, modes::neckplate},
         // Clip retargeting ("clipwalk": the body walking with the player avatar's settings).
         {"clipprobe", CLIPS, modes::clipprobe},
         {"clipbind", CLIPS, modes::clipbind},
@@ -85,10 +85,10 @@ const std::vector<ShotMode>& shot_modes() {
         // Skin binding and bone pose.
         {"bindcheck", BINDING, modes::bindcheck},
         // Gait, foot plant and figure dumps.
-        {"walkplay", GAIT, NOT_BUILT},
-        {"gait", GAIT, NOT_BUILT},
-        {"plant", GAIT, NOT_BUILT},
-        {"headdump", GAIT, NOT_BUILT},
+        {"walkplay", GAIT, modes::walkplay},
+        {"gait", GAIT, modes::gait},
+        {"plant", GAIT, modes::plant},
+        {"headdump", GAIT, modes::headdump},
         // Rifle aim and arms.
         {"aimcheck", AIM, modes::aimcheck},
         {"aimtest", AIM, modes::aimtest},
@@ -100,16 +100,16 @@ const std::vector<ShotMode>& shot_modes() {
         {"armscan", AIM, modes::armscan},
         {"aimpose", AIM, modes::aimpose},
         // Hero view and rig studies.
-        {"hero3q", RIGS, NOT_BUILT},
-        {"hero3q_idle", RIGS, NOT_BUILT},
-        {"hero3q_aim", RIGS, NOT_BUILT},
-        {"emotes", RIGS, NOT_BUILT},
-        {"rigtest", RIGS, NOT_BUILT},
+        {"hero3q", RIGS, modes::hero3q},
+        {"hero3q_idle", RIGS, modes::hero3q_idle},
+        {"hero3q_aim", RIGS, modes::hero3q_aim},
+        {"emotes", RIGS, modes::emotes},
+        {"rigtest", RIGS, modes::rigtest},
         // Legs and feet.
-        {"kneetest", LEGS, NOT_BUILT},
-        {"dipscan", LEGS, NOT_BUILT},
-        {"ankle", LEGS, NOT_BUILT},
-        {"footline", LEGS, NOT_BUILT},
+        {"kneetest", LEGS, modes::kneetest},
+        {"dipscan", LEGS, modes::dipscan},
+        {"ankle", LEGS, modes::ankle},
+        {"footline", LEGS, modes::footline},
         // Terrain and ground contact.
         {"ground", TERRAIN, modes::ground},
         {"pivot", TERRAIN, modes::pivot},

@@ -64,6 +64,15 @@ Task clipposer(RunContext& ctx);
 Task clipwalk(RunContext& ctx);
 Task bindcheck(RunContext& ctx);
 
+// Shoulder and neck study (neck_modes.cpp).
+Task neckplate(RunContext& ctx);
+
+// Gait, foot plant and figure dumps (gait_modes.cpp).
+Task walkplay(RunContext& ctx);
+Task gait(RunContext& ctx);
+Task plant(RunContext& ctx);
+Task headdump(RunContext& ctx);
+
 // Rifle aim and arms (aim_modes.cpp).
 Task aimcheck(RunContext& ctx);
 Task aimtest(RunContext& ctx);
@@ -74,6 +83,19 @@ Task fpsview(RunContext& ctx);
 Task arms(RunContext& ctx);
 Task armscan(RunContext& ctx);
 Task aimpose(RunContext& ctx);
+
+// Hero view and rig studies (hero_view_modes.cpp).
+Task hero3q(RunContext& ctx);
+Task hero3q_idle(RunContext& ctx);
+Task hero3q_aim(RunContext& ctx);
+Task emotes(RunContext& ctx);
+Task rigtest(RunContext& ctx);
+
+// Legs and feet (leg_modes.cpp).
+Task kneetest(RunContext& ctx);
+Task dipscan(RunContext& ctx);
+Task ankle(RunContext& ctx);
+Task footline(RunContext& ctx);
 
 // Animation demo and probes (anim_modes.cpp).
 Task animdemo(RunContext& ctx);

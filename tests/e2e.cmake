@@ -317,3 +317,33 @@ set_tests_properties(e2e_gameplay e2e_matchvideo e2e_matchprobe e2e_soak e2e_lan
 add_test(NAME e2e_match_steady_under_load
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/steady_under_load.sh $<TARGET_FILE:game> ${ZIVRA_GAME_DIR}/assets victory combat soak)
 set_tests_properties(e2e_match_steady_under_load PROPERTIES TIMEOUT 900)
+
+# The player's avatar body in an island match: the aim checks, the gait, the neck and the legs.
+# The blend-1 rows (rifle on the aim at every pitch) and the fire-timer wiring pass. The
+# table's carry rows (blend 0 and 0.5) want a carry direction about 54.5 degrees up; the rifle
+# pose carries it along unit(0.17, 0.94, 0.3), 70 degrees up, so they read the pose's own carry
+# geometry (half its angle at blend 0.5) until one of the two numbers changes.
+add_shot_test(aimcheck aimcheck
+  "expect:^AIMSET ok \\{down: "
+  "count:3:^AIMCHECK (down|level|up) gap=0\\.0[0-4][0-9]*$"
+  "count:3:^AIMCHECK pitch=-?[04]+\\.0 blend=1\\.0 deg=0\\.0000[0-9]* want=.* PASS$"
+  "expect:^AIMCHECK pitch=0\\.0 blend=0\\.5 deg=53\\.71[0-9]* "
+  "expect:^AIMCHECK pitch=40\\.0 blend=0\\.5 deg=34\\.02[0-9]* "
+  "expect:^AIMCHECK pitch=-40\\.0 blend=0\\.5 deg=73\\.20[0-9]* "
+  "expect:^AIMCHECK pitch=0\\.0 blend=0\\.0 deg=10[5-9]\\.[0-9]* "
+  "expect:^AIMWIRE atk=0\\.283[0-9]* blend=0\\.944[0-9]* deg=3\\.[0-9]* expect=3\\.[0-9]* PASS$"
+  "expect:^AIMCHECK_DONE fails=4$" "absent:AIMSET refused" "absent:^SHOT_SAVED")
+# Hands put 0.1 m from each shoulder in six directions land within a hair (the calibration
+# refuses above 50 mm).
+add_shot_test(aimtest aimtest "count:12:^AIMTEST [rl] dir=.* err_mm=0\\.[0-9]+ res=\\{ax:"
+  "expect:^AIMTEST worst_mm=0\\.[0-9]+ refusals=0$")
+add_shot_test(extremes extremes "count:2:^EXTREME pitchm?40 atk=0\\.45 gap=0\\.0[0-4][0-9]*$"
+  "expect:^SHOT_SAVED pitch40_side 1280x720$" png:pitch40 png:pitch40_side png:pitchm40 png:pitchm40_side)
+add_shot_test(walkplay walkplay "expect:^WALKPLAY speed=1\\.[3-5][0-9]* anim=walk "
+  "count:5:^SLIDESWEEP rate=[01]\\.[02468] planted_samples=[1-9][0-9] " "expect:^CHARSIZE px_height=[1-9][0-9]\\."
+  "expect:^NULLTEST sun_found=DirectionalLight3D shadow_enabled=true$" png:hero_a png:walklight_ns png:walkslide)
+add_shot_test(neckplate neckplate "expect:^ISLANDS total=[0-9]+ of [0-9]+ verts$" "count:2:^PATCH side=[RL] island_verts="
+  "expect:^ARMAXIS shoulder=.* verts_beyond_0\\.14=[0-9]+$" "expect:^SHOULDERBINS joint=.* verts_within_0\\.45=[1-9]"
+  "count:3:^SHOT_SAVED neck_no[0-2] " "expect:^SHOT_SAVED neck_side 1280x720$" png:neck_front png:aim_front png:neck_bind)
+add_shot_test(footline footline "count:15:^DELTA k=" "count:16:^THIGH k=" "count:16:^FL k=" "count:16:^SHOT_SAVED fl_" png:fl_08)
+add_shot_test(dipscan dipscan "count:4:^DIPSCAN leg=" "expect:^DIPSCAN leg=0\\.0 shin=0\\.0 " "absent:^SHOT_SAVED")
