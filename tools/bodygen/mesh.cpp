@@ -334,7 +334,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyReci
   };
   {
     std::vector<Ring> rings;
-    const int n = 22;
+    const int n = 18;
     Ring chin = head_ring(0, 0);
     chin.a = chin.b = 0;
     rings.push_back(chin);
@@ -399,7 +399,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyReci
         {L_up + 0.05f, 0.040f, 0.041f}, {L_up + 0.13f, 0.034f, 0.036f}, {L_all - 0.01f, 0.023f, 0.030f},
         {L_all + 0.012f, 0.021f, 0.028f},
     };
-    const int n = 24;
+    const int n = 16;
     std::vector<Ring> rings;
     for (int i = 0; i <= n; ++i) {
       const float d = pr.lo() + (pr.hi() - pr.lo()) * float(i) / float(n);
@@ -417,7 +417,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyReci
     const std::vector<int> chain = {B(pre + "Clavicle"), B(pre + "UpperArm"), B(pre + "Forearm"), B(pre + "Hand")};
     const std::vector<float> knots = {-0.01f, L_up, L_all};
     const std::vector<float> widths = {0.04f, 0.035f, 0.022f};
-    loft(body, rings, 16, regions::arm, [&](const vec3& q, int, float) {
+    loft(body, rings, 12, regions::arm, [&](const vec3& q, int, float) {
       return chain_weight(glm::dot(q - sh, t), chain, knots, widths);
     });
 
@@ -440,7 +440,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyReci
       }
       pr2 = with_caps(pr2, true, true, 0.6f, 3);
       const int hb = B(pre + "Hand"), fb = B(pre + "Forearm");
-      loft(body, pr2, 14, regions::hand, [&](const vec3& q, int, float) {
+      loft(body, pr2, 10, regions::hand, [&](const vec3& q, int, float) {
         const float d = glm::dot(q - wr, t);
         const float wf = 0.5f * smooth(0.01f * hand_s, -0.02f * hand_s, d);
         W w(hb);
@@ -459,7 +459,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyReci
       const float r0 = (f == 0 ? 0.0115f : f == 4 ? 0.0078f : 0.0088f) * hand_s;
       std::vector<Ring> fr;
       const float start = f == 0 ? -0.012f * hand_s : -0.008f * hand_s;
-      const int per = 3;
+      const int per = 2;
       for (int k = 0; k < 3; ++k) {
         const vec3 dir = glm::normalize(pts[k + 1] - pts[k]);
         for (int i = 0; i < per; ++i) {
@@ -502,7 +502,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyReci
         }
         return at;
       };
-      loft(body, fr, 7, regions::finger,
+      loft(body, fr, 6, regions::finger,
            [&](const vec3& q, int, float) { return chain_weight(along_of(q), chain, knots, widths); });
     }
   }
@@ -525,7 +525,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyReci
         {La - 0.15f, 0.040f, 0.038f, -0.004f},     {La - 0.05f, 0.032f, 0.032f, -0.002f},
         {La - 0.005f, 0.030f, 0.031f, 0.0f},
     };
-    const int n = 30;
+    const int n = 20;
     std::vector<Ring> rings;
     for (int i = 0; i <= n; ++i) {
       const float d = pr.lo() + (pr.hi() - pr.lo()) * float(i) / float(n);
@@ -545,7 +545,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyReci
     const std::vector<int> chain = {B("Bip01 Pelvis"), B(pre + "Thigh"), B(pre + "Calf"), B(pre + "Foot")};
     const std::vector<float> knots = {-0.04f, Lk, La - 0.01f};
     const std::vector<float> widths = {0.05f, 0.045f, 0.025f};
-    loft(body, rings, 18, regions::leg,
+    loft(body, rings, 14, regions::leg,
          [&](const vec3& q, int, float) { return chain_weight(hip.z - q.z, chain, knots, widths); });
 
     // Foot: heel to toe along +x with a flat sole at z = 0.
@@ -556,7 +556,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyReci
     };
     const float fs = s * (fem ? 0.93f : 1.0f);
     std::vector<Ring> fr;
-    const int fn = 14;
+    const int fn = 10;
     for (int i = 0; i <= fn; ++i) {
       const float x = fp.lo() + (fp.hi() - fp.lo()) * float(i) / float(fn);
       const auto r = fp.at(x);
@@ -573,7 +573,7 @@ BodyMesh make_body_mesh(const Skeleton& sk, const Proportions& p, const BodyReci
     }
     fr = with_caps(fr, true, true, 0.6f, 3);
     const int fb = B(pre + "Foot"), cb = B(pre + "Calf");
-    loft(body, fr, 16, regions::foot, [&](const vec3& q, int, float) {
+    loft(body, fr, 12, regions::foot, [&](const vec3& q, int, float) {
       const float wc = 0.5f * smooth(0.075f * s, 0.11f * s, q.z) * smooth(0.06f * s, 0.0f, q.x - ank.x);
       W w(fb);
       W r = w.scaled(1 - wc);
