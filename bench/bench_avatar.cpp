@@ -87,6 +87,11 @@ Match* open_match(App& app, int map, Ref<Match>& keep) {
     m->demo_mode = "city";
     Match* raw = app.tree().root()->add_child(std::move(m));
     keep = Ref<Match>(raw);
+    // The bots run in and out of view, and would shoot the player: without them every view
+    // draws the same world with the player standing in it.
+    for (const Ref<Bot>& b : raw->bots)
+        if (Bot* bot = b.get()) bot->queue_free();
+    raw->bots.clear();
     for (int i = 0; i < 150; ++i) app.step();   // landed, the demo shot fired, the camera settled
     raw->demo_mode = "strip";
     if (Player* p = player_of(raw)) {
@@ -112,11 +117,7 @@ void match_frame(App& app, Ref<Match>& keep) {
     Match* m = open_match(app, 2, keep);
     Player* p = player_of(m);
     if (!p) return;
-    // The bots run in and out of view: without them every view draws the same world.
-    for (const Ref<Bot>& b : m->bots)
-        if (Bot* bot = b.get()) bot->queue_free();
-    m->bots.clear();
-    for (int i = 0; i < 5; ++i) app.step();
+
     // What the body and its rifle cost: the same frame without each.
     std::vector<MeshInstance3D*> skins;
     std::function<void(Object*)> find = [&](Object* o) {
@@ -142,9 +143,9 @@ void match_frame(App& app, Ref<Match>& keep) {
     if (Node3D* g = p->gun2.get()) g->visible = true;
 }
 
-// A held camera three metres off the body's front-right, at chest height.
+// A held camera two metres off the body's front-right, a little above chest height.
 mat4 near_view() {
-    const vec3 at(1.9f, 1.35f, -2.6f);
+    const vec3 at(1.2f, 1.5f, -1.7f);
     mat4 rel(looking_at(vec3(0.0f, 1.05f, 0.0f) - at));
     rel[3] = vec4(at, 1.0f);
     return rel;
@@ -161,17 +162,30 @@ void pictures(App& app, Ref<Match>& keep, const std::string& dir) {
         Player* p = player_of(m);
         if (!p) continue;
         if (CanvasLayer* hud = m->hud_layer.get()) hud->visible = false;
+        // The desert's demo place stands against a wall that hides the near view.
+        if (map == 1) {
+            p->set_global_position(vec3(0.0f, 0.6f, 20.0f));
+            for (int i = 0; i < 30; ++i) app.step();
+        }
+        const vec3 start = p->global_position();
+        const float yaw = p->yaw;
         for (const Pose& pose : poses)
             for (int view = 0; view < 3; ++view) {   // third person, near, first person
+                // Each picture from the landing place: a walk or a run would carry the player off.
+                p->set_global_position(start);
+                p->vel = vec3(0.0f);
+                p->yaw = yaw;
                 p->cam_mode = view == 2 ? 1 : 0;
                 p->_apply_cam_mode();
                 p->cam_hold_rel = view == 1 ? std::optional<mat4>(near_view()) : std::nullopt;
+                // A held camera keeps the hold's turn when let go: the pivot's own view again.
+                if (view != 1) p->cam->set_rotation_degrees(vec3(0.0f));
                 p->move_input = pose.stick;
                 p->sprint = pose.sprint;
                 p->stamina = 100.0f;
                 p->aim_force = pose.aim;
                 p->pitch = pose.pitch;
-                for (int i = 0; i < 40; ++i) app.step();
+                for (int i = 0; i < 30; ++i) app.step();
                 const char* views[3] = {"tp", "near", "fp"};
                 bench::shoot(app, dir + "/bench_avatar_" + maps[map] + "_" + pose.name + "_" + views[view] + ".png");
             }
