@@ -5,6 +5,7 @@
 #include "art/island.h"
 #include "battle/player.h"
 #include "battle/player_move.h"
+#include "battle/rifle_frame.h"
 #include "characters/anim_rig.h"
 #include "characters/character.h"
 #include "platform/physics_nodes.h"
@@ -119,16 +120,7 @@ void Bot::_build_human() {
 void Bot::_build_rifle() {
     std::unique_ptr<Node3D> g = Art::build_gun(vec4(0.16f, 0.17f, 0.19f, 1), vec4(1.0f, 0.75f, 0.25f, 1));
     // The barrel runs along the rifle's own -z.
-    const vec3 z = -glm::normalize(GUN_BARREL);
-    vec3 x = glm::cross(vec3(0, 1, 0), z);
-    x = glm::length(x) < 0.01f ? vec3(1, 0, 0) : glm::normalize(x);
-    const vec3 y = glm::normalize(glm::cross(z, x));
-    mat4 m(1.0f);
-    m[0] = vec4(x * GUN_SCALE, 0);
-    m[1] = vec4(y * GUN_SCALE, 0);
-    m[2] = vec4(z * GUN_SCALE, 0);
-    m[3] = vec4(GUN_POS, 1);
-    g->set_transform(m);
+    g->set_transform(rifle_frame(GUN_BARREL, GUN_POS, GUN_SCALE));
     gun = model->add_child(std::move(g));
 }
 

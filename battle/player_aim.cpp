@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include "battle/player.h"
+#include "battle/rifle_frame.h"
 #include "battle/skeleton_tools.h"
 #include "platform/skeleton.h"
 #include "platform/strfmt.h"
@@ -88,16 +89,7 @@ void Player::_gun_pose(float w) {
     // The rifle in figure space: its -z along the blended forward, grip at the origin.
     vec3 origin = glm::mix(CARRY_POINT, t, w);
     origin.x += SIDE_SWING * std::sin(PI * w);
-    const vec3 fwd = glm::normalize(glm::mix(CARRY_DIR, a, w));
-    const vec3 z = -fwd;
-    vec3 x = glm::cross(vec3(0, 1, 0), z);
-    x = glm::length(x) < 0.01f ? vec3(1, 0, 0) : glm::normalize(x);
-    const vec3 y = glm::normalize(glm::cross(z, x));
-    mat4 W(1.0f);
-    W[0] = vec4(x * GUN_SCALE, 0.0f);
-    W[1] = vec4(y * GUN_SCALE, 0.0f);
-    W[2] = vec4(z * GUN_SCALE, 0.0f);
-    W[3] = vec4(origin, 1.0f);
+    const mat4 W = rifle_frame(glm::mix(CARRY_DIR, a, w), origin, GUN_SCALE);
 
     BoneAttachment3D* sock = gun_socket.get();
     Skeleton3D* sock_skel = sock ? sock->skeleton() : nullptr;

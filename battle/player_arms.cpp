@@ -69,10 +69,10 @@ void Player::_solve_arm(const std::string& side, const vec3& target, const vec3&
         return m;
     };
     Skeleton3D::Batch batch(*sk);
-    sk->set_bone_global_pose_override(ua, placed(A * rotation_part(rest_u), S), true);
-    sk->set_bone_global_pose_override(fa, placed(F * rotation_part(rest_f), sol->elbow), true);
+    sk->set_bone_global_pose_override(ua, placed(A * rotation_of(rest_u), S), true);
+    sk->set_bone_global_pose_override(fa, placed(F * rotation_of(rest_f), sol->elbow), true);
     // The hand goes on the target; out of reach, the forearm ends short of it.
-    sk->set_bone_global_pose_override(ha, placed(F * rotation_part(rest_h), T), true);
+    sk->set_bone_global_pose_override(ha, placed(F * rotation_of(rest_h), T), true);
 }
 
 } // namespace game

@@ -95,7 +95,7 @@ void Player::_clip_probe() {
         const int b = sk->find_bone(bn);
         if (b < 0) continue;
         print_line(std::string("CLIPPOSE ") + bn + " posed_euler=" + str(euler_deg(sk->get_bone_pose_rotation(b))) +
-                   " rest_euler=" + str(euler_deg(rotation_part(sk->get_bone_rest(b)))));
+                   " rest_euler=" + str(euler_deg(rotation_of(sk->get_bone_rest(b)))));
     }
 }
 

@@ -62,7 +62,7 @@ void Player::_solve_fingers() {
     Skeleton3D* sk = pskel.get();
     if (!sk) return;
     auto at = [&](int b) { return origin_of(_bg_full(b)); };
-    auto local_axis = [&](int b, const vec3& v) { return glm::normalize(glm::inverse(rotation_part(_bg_full(b))) * v); };
+    auto local_axis = [&](int b, const vec3& v) { return glm::normalize(glm::inverse(rotation_of(_bg_full(b))) * v); };
     std::map<std::string, vec3> normals, wrists;
     for (const std::string side : {"L", "R"}) {
         const int hand = sk->find_bone("Bip01 " + side + " Hand");
@@ -83,7 +83,7 @@ void Player::_solve_fingers() {
                 // Which way is toward the palm: a trial turn of the tip about the knuckle line.
                 const mat4 M = _bg_full(b[0]);
                 const vec3 v(glm::inverse(M) * vec4(at(b[2]), 1.0f));
-                const vec3 a = glm::normalize(glm::inverse(rotation_part(M)) * k);
+                const vec3 a = glm::normalize(glm::inverse(rotation_of(M)) * k);
                 float sign = 1.0f, best = 0.0f;
                 for (float sg : {1.0f, -1.0f}) {
                     const vec3 turned(M * vec4(glm::angleAxis(TRIAL_TURN * sg, a) * v, 1.0f));

@@ -7,15 +7,6 @@ namespace game {
 
 using namespace plat;
 
-quat rotation_part(const mat4& m) {
-    mat3 b(m);
-    for (int c = 0; c < 3; ++c) {
-        const float l = glm::length(b[c]);
-        if (l > 1e-8f) b[c] /= l;
-    }
-    return glm::normalize(glm::quat_cast(b));
-}
-
 mat4 bone_global_rest(const Skeleton3D& sk, int bone, int max_parents) {
     if (bone < 0 || bone >= sk.get_bone_count()) return mat4(1.0f);
     mat4 m = sk.get_bone_rest(bone);
@@ -29,7 +20,7 @@ mat4 bone_full_pose(const Skeleton3D& sk, int bone) { return sk.get_bone_global_
 mat4 turned_pose(const Skeleton3D& sk, int bone, const quat& turn, const vec3& offset) {
     // Our bones compose rest · pose in the bone's own frame, so a skeleton-space turn enters
     // the pose seen from the bone's rest frame, and so does the offset.
-    const quat g = rotation_part(bone_global_rest(sk, bone));
+    const quat g = rotation_of(bone_global_rest(sk, bone));
     mat4 pose = glm::mat4_cast(glm::normalize(glm::inverse(g) * turn * g));
     pose[3] = vec4(glm::inverse(g) * offset, 1.0f);
     return pose;
@@ -37,8 +28,8 @@ mat4 turned_pose(const Skeleton3D& sk, int bone, const quat& turn, const vec3& o
 
 quat present_turn(const Skeleton3D& sk, int bone) {
     if (bone < 0 || bone >= sk.get_bone_count()) return quat(1, 0, 0, 0);
-    return glm::normalize(rotation_part(sk.get_bone_global_pose(bone)) *
-                          glm::inverse(rotation_part(bone_global_rest(sk, bone))));
+    return glm::normalize(rotation_of(sk.get_bone_global_pose(bone)) *
+                          glm::inverse(rotation_of(bone_global_rest(sk, bone))));
 }
 
 quat turn_under_parent(const Skeleton3D& sk, int bone, const quat& wanted) {

@@ -11,9 +11,6 @@ namespace plat { class Skeleton3D; }
 
 namespace game {
 
-// The rotation of a transform, its scale taken out.
-plat::quat rotation_part(const plat::mat4& m);
-
 // A bone's rest transform in skeleton space: its rest preceded by the rests of its parents,
 // at most max_parents of them. Identity for a bad index.
 plat::mat4 bone_global_rest(const plat::Skeleton3D& sk, int bone, int max_parents = 64);

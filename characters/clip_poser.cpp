@@ -16,15 +16,6 @@ using namespace plat;
 
 namespace {
 
-quat rot_of(const mat4& m) {
-    mat3 b(m);
-    for (int c = 0; c < 3; ++c) {
-        const float l = glm::length(b[c]);
-        if (l > 1e-8f) b[c] /= l;
-    }
-    return glm::normalize(glm::quat_cast(b));
-}
-
 const quat kHalfZ = glm::angleAxis(float(M_PI), vec3(0, 0, 1));
 
 struct ClipObj {
@@ -92,7 +83,7 @@ BakedClip ClipPoser::bake(AnimationPlayer* player, Skeleton3D* skel, int samples
     int matched = 0;
     for (int b = 0; b < nb; ++b) {
         const mat4 g = skel->get_bone_global_rest(b);
-        G[size_t(b)] = rot_of(g);
+        G[size_t(b)] = rotation_of(g);
         P[size_t(b)] = vec3(g[3]);
         auto it = clip.find(skel->get_bone_name(b));
         if (it != clip.end()) { match[size_t(b)] = &it->second; ++matched; }
@@ -142,9 +133,9 @@ BakedClip ClipPoser::bake(AnimationPlayer* player, Skeleton3D* skel, int samples
         for (int b = 0; b < nb; ++b) {
             const ClipObj* c = match[size_t(b)];
             if (!c) continue;
-            const quat qnow = rot_of(now_of(*c));
+            const quat qnow = rotation_of(now_of(*c));
             if (absolute) T[size_t(b)] = glm::normalize(R * qnow * Rinv);
-            else T[size_t(b)] = glm::normalize(R * (qnow * glm::inverse(rot_of(c->rest))) * Rinv * G[size_t(b)]);
+            else T[size_t(b)] = glm::normalize(R * (qnow * glm::inverse(rotation_of(c->rest))) * Rinv * G[size_t(b)]);
         }
         if (base_pose) {
             if (mirror_left)
@@ -236,7 +227,7 @@ void ClipPoser::apply(Skeleton3D* skel, const std::vector<quat>& frame, const st
         const vec3 t_rest(rest[3]);
         const vec3 t = has_o ? o : t_rest + (b == pelvis ? root_off : vec3(0.0f));
         mat4 pose = glm::mat4_cast(glm::normalize(g));
-        pose[3] = vec4(glm::inverse(rot_of(rest)) * (t - t_rest), 1.0f);
+        pose[3] = vec4(glm::inverse(rotation_of(rest)) * (t - t_rest), 1.0f);
         skel->set_bone_pose(b, pose);
     }
 }

@@ -41,9 +41,6 @@ vec3 rifle_forward(const Player& p) {
 
 float deg(const vec3& a, const vec3& b) { return glm::degrees(angle_between(a, b)); }
 
-// Fixed start points: the strip on the island's west side, and the open slope at (100, 0).
-constexpr float STRIP_X = -84.572334f, STRIP_Z = 30.781813f;
-float strip_yaw() { return glm::degrees(std::atan2(0.92388f, -0.382683f)); }   // 112.5
 
 vec3 in_figure(const Player& p, const vec3& w) { return vec3(glm::inverse(p.model->global_transform()) * vec4(w, 1.0f)); }
 vec3 hand_pos(const Player& p, bool right) {
@@ -122,10 +119,9 @@ Task modes::aimcheck(RunContext& ctx) {
 
 Task modes::aimtest(RunContext& ctx) {
     IslandRun run;
-    co_await open_match(ctx, 2, "city", 2.4, "strip", run);
+    co_await open_match(ctx, 2, "city", 2.4, "strip", run, 0.2);
     Player* p = run.player.get();
     if (!p || !p->ch) co_return;
-    co_await ctx._wait(0.2);
     Character* c = p->ch.get();
     float worst = 0.0f;
     for (const char* side : SIDES) {
@@ -162,10 +158,9 @@ Task modes::aimangle(RunContext& ctx) {
 
 Task modes::aimpair(RunContext& ctx) {
     IslandRun run;
-    co_await open_match(ctx, 2, "city", 2.4, "strip", run);
+    co_await open_match(ctx, 2, "city", 2.4, "strip", run, 0.3);
     Player* p = run.player.get();
     if (!p) co_return;
-    co_await ctx._wait(0.3);
     p->hp = 100.0f;
     place_player(*p, 100.0f, 0.0f, 0.0f);
     Camera3D* cam = own_camera(run, 45.0f);
@@ -230,11 +225,9 @@ Task modes::aimpair(RunContext& ctx) {
 
 Task modes::extremes(RunContext& ctx) {
     IslandRun run;
-    co_await open_match(ctx, 2, "city", 2.4, "strip", run);
+    co_await open_strip(ctx, 2.4, "strip", 0.4, run);
     Player* p = run.player.get();
     if (!p) co_return;
-    co_await ctx._wait(0.4);
-    place_player(*p, STRIP_X, STRIP_Z, strip_yaw());
     p->aim_hold = p->aim_force = p->firing = true;
     Camera3D* cam = own_camera(run, 34.0f);
     run.hide_layers(ctx);
@@ -266,11 +259,9 @@ Task modes::extremes(RunContext& ctx) {
 
 Task modes::fpsview(RunContext& ctx) {
     IslandRun run;
-    co_await open_match(ctx, 2, "city", 2.4, "strip", run);
+    co_await open_strip(ctx, 2.4, "strip", 0.6, run);
     Player* p = run.player.get();
     if (!p) co_return;
-    co_await ctx._wait(0.6);
-    place_player(*p, STRIP_X, STRIP_Z, strip_yaw());
     p->pitch = 0.0f;
     p->aim_hold = p->firing = true;
     co_await ctx._wait(0.6);
@@ -284,10 +275,9 @@ Task modes::fpsview(RunContext& ctx) {
 
 Task modes::arms(RunContext& ctx) {
     IslandRun run;
-    co_await open_match(ctx, 2, "city", 2.2, "strip", run);
+    co_await open_match(ctx, 2, "city", 2.2, "strip", run, 1.2);
     Player* p = run.player.get();
     if (!p || !p->ch) co_return;
-    co_await ctx._wait(1.2);
     p->move_input = vec2(0, 1);
     p->stamina = 100.0f;
     co_await ctx._wait(1.2);

@@ -22,8 +22,6 @@ using stage::r2;
 
 namespace {
 
-constexpr float STRIP_X = -84.572334f, STRIP_Z = 30.781813f;
-float strip_yaw() { return glm::degrees(std::atan2(0.92388f, -0.382683f)); }
 const float RATES[5] = {0.6f, 0.8f, 1.0f, 1.2f, 1.4f};
 const char* PASSES[2] = {"walk", "sprint"};
 const int DUMP_HEROES[2] = {0, 7};
@@ -60,20 +58,20 @@ Task record_feet(RunContext& ctx, Player& p, int frames, bool sprint, Feet& out,
     seconds = std::max(0.001, clock_s(ctx) - t0);
 }
 
-Task strip_start(RunContext& ctx, IslandRun& run, double settle) {
-    co_await open_match(ctx, 2, "city", settle, "strip", run);
-    if (Player* p = run.player.get()) place_player(*p, STRIP_X, STRIP_Z, strip_yaw());
+// One pass along the strip: the stick held back, sprinting or not, stamina full.
+void start_pass(Player& p, bool sprint) {
+    p.sprint = sprint;
+    p.move_input = vec2(0, 1);
+    p.stamina = 100.0f;
 }
 
 } // namespace
 
 Task modes::walkplay(RunContext& ctx) {
     IslandRun run;
-    co_await open_match(ctx, 2, "city", 2.6, "city", run);
+    co_await open_alone(ctx, 2.6, run);
     Player* p = run.player.get();
     if (!p) co_return;
-    run.free_bots();
-    p->alive = true;
     p->move_input = vec2(0, -1);
     co_await ctx._wait(0.6);
     co_await ctx._capture("hero_a");
@@ -136,7 +134,7 @@ Task modes::walkplay(RunContext& ctx) {
 
 Task modes::gait(RunContext& ctx) {
     IslandRun run;
-    co_await strip_start(ctx, run, 2.2);
+    co_await open_strip(ctx, 2.2, "strip", 0.0, run);
     Player* p = run.player.get();
     if (!p || !p->ch || !p->rig) co_return;
     Character* c = p->ch.get();
@@ -148,9 +146,7 @@ Task modes::gait(RunContext& ctx) {
     p->rig->run_cadence = 4.5f;
     for (const char* pass : PASSES) {
         const bool sprint = std::string(pass) == "sprint";
-        p->sprint = sprint;
-        p->move_input = vec2(0, 1);
-        p->stamina = 100.0f;
+        start_pass(*p, sprint);
         co_await ctx._wait(1.4);
         print_line("LEG bone thigh=" + str(glm::length(c->leg_l->position())) + " shin=" +
                    str(glm::length(c->shin_l->position())) + " foot=" + str(glm::length(c->foot_l->position())) +
@@ -236,15 +232,13 @@ Task modes::gait(RunContext& ctx) {
 
 Task modes::plant(RunContext& ctx) {
     IslandRun run;
-    co_await strip_start(ctx, run, 2.2);
+    co_await open_strip(ctx, 2.2, "strip", 0.0, run);
     Player* p = run.player.get();
     if (!p || !p->ch || !p->rig) co_return;
     p->rig->run_cadence = 4.5f;
     for (const char* pass : PASSES) {
         const bool sprint = std::string(pass) == "sprint";
-        p->sprint = sprint;
-        p->move_input = vec2(0, 1);
-        p->stamina = 100.0f;
+        start_pass(*p, sprint);
         co_await ctx._wait(1.2);
         Feet f;
         double secs = 0.0;

@@ -78,6 +78,16 @@ bool has_surface(const MeshInstance3D* mi, int s, const std::string& tag) {
     return false;
 }
 
+// Surface s drawn with `mat` for one capture, then the full mesh back.
+Task capture_with(RunContext& ctx, MeshInstance3D* mi, const MeshRef& orig, int s, const MaterialRef& mat,
+                  const std::string& shot) {
+    override_surface(mi, orig, s, mat);
+    co_await ctx._wait(0.3);
+    co_await ctx._capture(shot);
+    mi->mesh = orig;
+    co_await ctx._wait(0.2);
+}
+
 Task body_studies(RunContext& ctx, Player& p, MeshInstance3D* mi) {
     const MeshRef orig = mi->mesh;
     const int ns = int(orig->surfaces.size());
@@ -135,11 +145,7 @@ Task body_studies(RunContext& ctx, Player& p, MeshInstance3D* mi) {
         red->albedo = vec4(1, 0, 0, 1);
         red->roughness = 1.0f;
         red->specular = 0.0f;
-        override_surface(mi, orig, 1, red);
-        co_await ctx._wait(0.3);
-        co_await ctx._capture("bindtest");
-        mi->mesh = orig;
-        co_await ctx._wait(0.2);
+        co_await capture_with(ctx, mi, orig, 1, red, "bindtest");
         print_line("BIND flat-red test captured and restored");
     }
     // THROW: a mesh of surfaces 0, 1, 1 and 2.
@@ -176,11 +182,7 @@ Task body_studies(RunContext& ctx, Player& p, MeshInstance3D* mi) {
             auto mid = std_copy(surface_material(mi, 1));
             mid->specular = 0.3f;
             mid->roughness = 0.86f;
-            override_surface(mi, orig, 1, mid);
-            co_await ctx._wait(0.3);
-            co_await ctx._capture("hairzoom2_spec_mid");
-            mi->mesh = orig;
-            co_await ctx._wait(0.2);
+            co_await capture_with(ctx, mi, orig, 1, mid, "hairzoom2_spec_mid");
             print_line("HAIRZOOM spec tune captured on surface 1");
         }
         auto img = std::make_shared<Image>(8, 8, 3);
@@ -192,11 +194,7 @@ Task body_studies(RunContext& ctx, Player& p, MeshInstance3D* mi) {
             auto g = std_copy(surface_material(mi, s));
             g->albedo_texture = grid;
             g->albedo = vec4(1.0f);
-            override_surface(mi, orig, s, g);
-            co_await ctx._wait(0.3);
-            co_await ctx._capture("hairzoom2_s" + str(s));
-            mi->mesh = orig;
-            co_await ctx._wait(0.2);
+            co_await capture_with(ctx, mi, orig, s, g, "hairzoom2_s" + str(s));
             print_line("HAIRZOOM grid on surface " + str(s) + " captured");
         }
         p.cam_hold_rel = hold;
@@ -227,11 +225,9 @@ Task body_studies(RunContext& ctx, Player& p, MeshInstance3D* mi) {
 
 Task hero3q_run(RunContext& ctx, bool walking, bool aiming) {
     IslandRun run;
-    co_await open_match(ctx, 2, "city", 2.6, "city", run);
+    co_await open_alone(ctx, 2.6, run);
     Player* p = run.player.get();
     if (!p) co_return;
-    run.free_bots();
-    p->alive = true;
     if (aiming) p->aim_force = p->aim_hold = true;
     p->move_input = walking ? vec2(0, -1) : vec2(0.0f);
     co_await ctx._wait(0.9);

@@ -1,5 +1,6 @@
 #include "diagnostics/island_run.h"
 
+#include <cmath>
 #include "art/art.h"
 #include "battle/bot.h"
 #include "battle/match.h"
@@ -51,7 +52,8 @@ void place_player(Player& p, float x, float z, float yaw_deg) {
     p.firing = false;
 }
 
-Task open_match(RunContext& ctx, int map, const std::string& demo, double settle, const std::string& then, IslandRun& out) {
+Task open_match(RunContext& ctx, int map, const std::string& demo, double settle, const std::string& then, IslandRun& out,
+                double more) {
     G()->selected_map = map;
     auto match = std::make_unique<Match>();
     match->demo_mode = demo;
@@ -62,6 +64,20 @@ Task open_match(RunContext& ctx, int map, const std::string& demo, double settle
     co_await ctx._wait(settle);
     if (Match* still = dynamic_cast<Match*>(out.match.get())) still->demo_mode = then;
     if (!out.player) print_line("ISLANDRUN FAIL the match has no player");
+    if (more > 0.0) co_await ctx._wait(more);
+}
+
+float strip_yaw() { return glm::degrees(std::atan2(0.92388f, -0.382683f)); }
+
+Task open_strip(RunContext& ctx, double settle, const std::string& then, double more, IslandRun& out) {
+    co_await open_match(ctx, 2, "city", settle, then, out, more);
+    if (Player* p = out.player.get()) place_player(*p, STRIP_X, STRIP_Z, strip_yaw());
+}
+
+Task open_alone(RunContext& ctx, double settle, IslandRun& out) {
+    co_await open_match(ctx, 2, "city", settle, "city", out);
+    out.free_bots();
+    if (Player* p = out.player.get()) p->alive = true;
 }
 
 } // namespace game

@@ -23,13 +23,23 @@ struct IslandRun {
     void hold_player(bool hold) const;
 };
 
-// Selects the map, opens a match with `demo` as its demo name, waits `settle` seconds and
-// then sets the demo name `then` (for the island, map 2). A FAIL line when the match has no
-// player.
+// Selects the map, opens a match with `demo` as its demo name, waits `settle` seconds, then
+// sets the demo name `then` (for the island, map 2) and waits `more` seconds. A FAIL line when
+// the match has no player.
 plat::Task open_match(RunContext& ctx, int map, const std::string& demo, double settle, const std::string& then,
-                      IslandRun& out);
+                      IslandRun& out, double more = 0.0);
 
 // Puts the player at rest at (x, island height + 0.5, z) facing yaw: velocity, stick and trigger cleared.
 void place_player(Player& p, float x, float z, float yaw_deg);
+
+// The island's strip on its west side, where the walking checks start, and its heading.
+inline constexpr float STRIP_X = -84.572334f, STRIP_Z = 30.781813f;
+float strip_yaw();   // atan2(0.92388, -0.382683) in degrees: 112.5
+// The island set-up with `then` as the later demo name, `more` seconds on, and the player at
+// rest on the strip's start.
+plat::Task open_strip(RunContext& ctx, double settle, const std::string& then, double more, IslandRun& out);
+// The island set-up with the "city" demo kept, its bots freed and the player alive: the
+// player alone on the island.
+plat::Task open_alone(RunContext& ctx, double settle, IslandRun& out);
 
 } // namespace game

@@ -53,10 +53,9 @@ MeshInstance3D* marker(Node3D* parent, const vec4& colour) {
 
 Task modes::kneetest(RunContext& ctx) {
     IslandRun run;
-    co_await open_match(ctx, 2, "city", 3.0, "", run);
+    co_await open_match(ctx, 2, "city", 3.0, "", run, 0.5);
     Player* p = run.player.get();
     if (!p || !p->ch) co_return;
-    co_await ctx._wait(0.5);
     p->move_input = vec2(0.0f);
     p->vel = vec3(0.0f);
     co_await ctx._wait(0.5);
@@ -138,12 +137,10 @@ Task modes::ankle(RunContext& ctx) {
 
 Task modes::footline(RunContext& ctx) {
     IslandRun run;
-    co_await open_match(ctx, 2, "city", 2.2, "strip", run);
+    co_await open_strip(ctx, 2.2, "strip", 1.0, run);
     Player* p = run.player.get();
     if (!p || !p->ch || !p->rig) co_return;
-    co_await ctx._wait(1.0);
-    const float yaw = glm::degrees(std::atan2(0.92388f, -0.382683f));
-    place_player(*p, -84.572334f, 30.781813f, yaw);
+    const float yaw = strip_yaw();
     const vec3 walk = glm::normalize(vec3(std::sin(glm::radians(yaw)), 0.0f, std::cos(glm::radians(yaw))));
     const vec3 side = glm::normalize(glm::cross(walk, vec3(0, 1, 0)));
     vec3 centre = p->global_position() + walk * 1.2f;

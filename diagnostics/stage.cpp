@@ -142,11 +142,7 @@ int last_bone_with(const Skeleton3D* sk, const std::string& key, bool no_finger)
     return found;
 }
 
-quat rotation_of(const mat4& m) {
-    mat3 b(m);
-    for (int c = 0; c < 3; ++c) if (glm::length(b[c]) > 1e-8f) b[c] = glm::normalize(b[c]);
-    return glm::normalize(glm::quat_cast(b));
-}
+quat rotation_of(const mat4& m) { return plat::rotation_of(m); }
 
 vec3 turn_bone_toward(Skeleton3D* sk, int bone, int toward, const vec3& target) {
     const mat4 g = sk->get_bone_global_pose(bone);

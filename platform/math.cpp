@@ -66,6 +66,15 @@ void decompose(const mat4& m, vec3& pos, mat3& rot, vec3& scl) {
                scl.z != 0 ? c2 / scl.z : vec3(0, 0, 1));
 }
 
+quat rotation_of(const mat4& m) {
+    mat3 b(m);
+    for (int c = 0; c < 3; ++c) {
+        const float l = glm::length(b[c]);
+        if (l > 1e-8f) b[c] /= l;
+    }
+    return glm::normalize(glm::quat_cast(b));
+}
+
 quat axis_angle(const vec3& axis, float radians) {
     float l = glm::length(axis);
     if (l < 1e-12f) return quat(1, 0, 0, 0);

@@ -25,6 +25,8 @@ mat4 look_at_transform(const vec3& eye, const vec3& target, const vec3& up = vec
 // Splits an affine transform without shear into position, rotation basis and scale.
 void decompose(const mat4& m, vec3& pos, mat3& rot, vec3& scl);
 quat axis_angle(const vec3& axis, float radians);
+// The rotation of a transform, its scale taken out of each axis.
+quat rotation_of(const mat4& m);
 float angle_between(const vec3& a, const vec3& b);
 
 inline vec4 lightened(const vec4& c, float k) { return vec4(c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a); }

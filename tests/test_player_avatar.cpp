@@ -14,6 +14,7 @@
 #include "platform/scene_tree.h"
 #include "platform/skeleton.h"
 #include "shell/game.h"
+#include "tests/floor_scene.h"
 
 using namespace game;
 using namespace plat;
@@ -23,23 +24,11 @@ namespace {
 constexpr float DT = 1.0f / 60.0f;
 const float STAND_Y = -(Player::BODY_CENTRE_Y - Player::BODY_HEIGHT * 0.5f);   // origin on a floor at 0
 
-struct AvatarScene : ::testing::Test {
-    std::unique_ptr<SceneTree> tree;
-    Game* g = nullptr;
-    Node3D* world = nullptr;
+struct AvatarScene : ::testing::Test, FloorScene {
     Player* p = nullptr;
     std::string log;
 
-    void SetUp() override {
-        set_cmdline_args({});
-        tree = std::make_unique<SceneTree>();
-        g = tree->root()->add_child(std::make_unique<Game>());
-        g->selected_map = 0;
-        world = tree->root()->add_child(std::make_unique<Node3D>("World"));
-        auto floor = std::make_unique<StaticBody3D>("Floor");
-        floor->boxes.push_back({glm::translate(mat4(1.0f), vec3(0, -0.5f, 0)), vec3(300, 0.5f, 300)});
-        world->add_child(std::move(floor));
-    }
+    void SetUp() override { open(300.0f); }
     void TearDown() override {
         set_cmdline_args({});
         tree.reset();

@@ -14,6 +14,7 @@
 #include "platform/scene_tree.h"
 #include "platform/ui/widgets.h"
 #include "shell/game.h"
+#include "tests/floor_scene.h"
 
 using namespace game;
 using namespace plat;
@@ -47,23 +48,11 @@ public:
     void tracer(const vec3&, const vec3&) override { ++tracers; }
 };
 
-struct PlayerScene : ::testing::Test {
-    std::unique_ptr<SceneTree> tree;
-    Game* g = nullptr;
-    Node3D* world = nullptr;
+struct PlayerScene : ::testing::Test, FloorScene {
     Player* p = nullptr;
     std::string build_log;
 
-    void SetUp() override {
-        set_cmdline_args({});
-        tree = std::make_unique<SceneTree>();
-        g = tree->root()->add_child(std::make_unique<Game>());
-        g->selected_map = 0;
-        world = tree->root()->add_child(std::make_unique<Node3D>("World"));
-        auto floor = std::make_unique<StaticBody3D>("Floor");
-        floor->boxes.push_back({glm::translate(mat4(1.0f), vec3(0, -0.5f, 0)), vec3(60, 0.5f, 60)});
-        world->add_child(std::move(floor));
-    }
+    void SetUp() override { open(60.0f); }
     void TearDown() override { tree.reset(); }
 
     Player* spawn(int hero_index = 0, int cam_mode = 0, vec3 at = vec3(0, STAND_Y, 0)) {
