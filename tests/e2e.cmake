@@ -347,3 +347,11 @@ add_shot_test(neckplate neckplate "expect:^ISLANDS total=[0-9]+ of [0-9]+ verts$
   "count:3:^SHOT_SAVED neck_no[0-2] " "expect:^SHOT_SAVED neck_side 1280x720$" png:neck_front png:aim_front png:neck_bind)
 add_shot_test(footline footline "count:15:^DELTA k=" "count:16:^THIGH k=" "count:16:^FL k=" "count:16:^SHOT_SAVED fl_" png:fl_08)
 add_shot_test(dipscan dipscan "count:4:^DIPSCAN leg=" "expect:^DIPSCAN leg=0\\.0 shin=0\\.0 " "absent:^SHOT_SAVED")
+# The three-quarter survey of the standing body: its soles on the grass, its surfaces' colour
+# maps written under the capture folder, every study's change undone.
+add_shot_test(hero3q_idle hero3q_idle
+  "expect:^LEGPROBE_SUM .* lowest_sole_above_grass -?0\\.0(0[0-9]*)?\\.\\.0\\.0(0[0-9]*)?  sole_const="
+  "count:3:^SURFDUMP surf=[0-2] wrote=.*/shots/tex/m008_surf[0-2]\\.png size=512x512 err=0$"
+  "expect:^SPECTUNE applied to 3 surface\\(s\\), restored$" "expect:^THROW restored to 3 surfaces$"
+  "expect:^EMITPROBE restored=3$" "expect:^FINGERS 32 bones" "count:2:^ARM [LR] elbow_deg="
+  "absent:missing surface" "absent:FAIL" png:hero3q png:hero3q_b png:spectune)

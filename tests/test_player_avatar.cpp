@@ -296,3 +296,21 @@ TEST_F(AvatarScene, HandGuardDistanceFromTheCommandLine) {
     EXPECT_NE(out.find("HG_FWD override 0.3\n"), std::string::npos) << out;
 }
 
+
+TEST_F(AvatarScene, CalibrationRetriesOnlyWhileATryCanMoveTheHandGuard) {
+    // A hand guard a metre along the rifle lies beyond the left arm at every try: the rifle's
+    // pose does not follow the right hand, so the second try finds it where the first did and
+    // the search ends there instead of running its eight tries.
+    set_cmdline_args({"game", "--hgfwd=1.0"});
+    if (!spawn()) GTEST_SKIP() << "no avatar body";
+    const std::string out = steps(3);
+    size_t tries = 0;
+    for (size_t at = out.find("AIMHAND found="); at != std::string::npos; at = out.find("AIMHAND found=", at + 1)) ++tries;
+    EXPECT_EQ(tries, 2u) << out;
+    EXPECT_NE(out.find("REACH l=[0.3, 0.3] max_l=0.588 d_l="), std::string::npos) << out;
+    EXPECT_NE(out.find(" off=(0.04, -0.16, -0.365)\n"), std::string::npos) << out;
+    // The left hand cannot reach it: the calibration ends with the rows it has (none).
+    EXPECT_NE(out.find("SOLVE down r_err="), std::string::npos);
+    EXPECT_NE(out.find(" l={unreachable:true, err:"), std::string::npos) << out;
+    EXPECT_TRUE(p->aim_sets.empty());
+}
