@@ -258,7 +258,7 @@ Task modes::posed(RunContext& ctx) {
         const float sg = side == 0 ? 1.0f : -1.0f;
         const vec3 tgt = glm::normalize(down * 0.94f + lat * 0.3f * sg);
         const vec3 cur = stage::turn_bone_toward(sk, ua, fa, tgt);
-        print_line("POSED " + s + " cur=" + str(cur) + " tgt=" + str(tgt));
+        print_line("POSED " + s + " cur=" + str(stage::r3(cur)) + " tgt=" + str(tgt));
     }
     print_line("POSED neutral stance");
     co_await ctx._wait(0.2);
