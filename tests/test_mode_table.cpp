@@ -74,14 +74,17 @@ TEST(ModeTable, BuiltModesHaveTheirFunction) {
                            "vest8", "vestprobe", "posed", "garment", "rbcheck", "rolebodies", "roleplay", "roleplate",
                            "world", "ground", "pivot", "boot", "feetgame", "probe", "tess", "plinth", "props", "palm",
                            "palmclose", "species", "strip", "shadowid", "meshes", "meshcast", "worldid", "slope",
-                           "slopewalk", "edge", "water", "wadeout", "pierwalk"};
+                           "slopewalk", "edge", "water", "wadeout", "pierwalk", "neckplate", "walkplay", "gait",
+                           "plant", "headdump", "aimcheck", "aimtest", "aimangle", "aimpair", "extremes", "fpsview",
+                           "arms", "armscan", "aimpose", "hero3q", "hero3q_idle", "hero3q_aim", "emotes", "rigtest",
+                           "kneetest", "dipscan", "ankle", "footline"};
     for (const char* n : built) {
         SCOPED_TRACE(n);
         const game::ShotMode* row = find_shot_mode(n);
         ASSERT_NE(row, nullptr);
         EXPECT_NE(row->run, nullptr);
     }
-    for (const char* n : {"shop", "perf", "kneetest", "aimcheck", "herocompare"}) {
+    for (const char* n : {"shop", "perf", "herocompare"}) {
         SCOPED_TRACE(n);
         const game::ShotMode* row = find_shot_mode(n);
         ASSERT_NE(row, nullptr);
