@@ -355,3 +355,37 @@ add_shot_test(hero3q_idle hero3q_idle
   "expect:^SPECTUNE applied to 3 surface\\(s\\), restored$" "expect:^THROW restored to 3 surfaces$"
   "expect:^EMITPROBE restored=3$" "expect:^FINGERS 32 bones" "count:2:^ARM [LR] elbow_deg="
   "absent:missing surface" "absent:FAIL" png:hero3q png:hero3q_b png:spectune)
+# The remaining studies of the player's body print their lines and captures from the real match.
+add_shot_test(gait gait "expect:^SCALE hip=" "count:2:^LEG bone thigh=" "expect:^STATE_END walk state=walk$"
+  "expect:^STATE_END sprint state=run$" "expect:^GAIT walk speed=1\\.[0-9]+ cadence=" "expect:^GAIT sprint speed=[4-6]\\.[0-9]+ "
+  "count:24:^SHOT_SAVED mv_(walk|sprint)_(0[0-9]|1[01]) 1280x720$" png:mv_walk_05 png:mv_sprint_05)
+add_shot_test(plant plant "count:2:^PLANT (walk|sprint) frames=70 fps=60\\.0 " "count:138:^PLANTROW (walk|sprint) f="
+  "expect:^CONTACT walk foot=[LR] frames=[0-9]+ foot_cm=" "absent:^SHOT_SAVED")
+add_shot_test(headdump headdump "expect:^DUMP hero=0 " "expect:^DUMP hero=7 " "count:2:^DUMP cam pos=.* current=true "
+  "absent:^SHOT_SAVED")
+add_shot_test(aimangle aimangle "count:7:^ANGLE pitch=-?[04]+\\.0 atk="
+  "count:3:^ANGLE pitch=-?[04]+\\.0 atk=0\\.60[0-9]* blend=1\\.0 deg=0\\.0000[0-9]* " "absent:^SHOT_SAVED")
+add_shot_test(aimpair aimpair "count:3:^AIMPAIR_BOX min=" "count:3:^AIMPAIR_HANDS gun_origin="
+  "count:3:^AIMPAIR_WORLD gun_world_fwd=.* cam=ModeCam "
+  "count:3:^AIMPAIR (down|level|up) hg_fwd=0\\.23 yaw=0\\.0 atk_t=0\\.62 blend=1\\.0 aim_force=true gun_fwd=.* l_err=0\\.0000[0-9]+$"
+  "count:3:^SHOT_SAVED aimpair_(down|level|up) 1280x720$" png:aimpair_level)
+add_shot_test(fpsview fpsview "count:4:^FPS [0-3] atk=[0-9.]+ speed=0\\.0$" "count:4:^SHOT_SAVED fps_0[0-3] 1280x720$" png:fps_00)
+add_shot_test(arms arms "expect:^ARMS left_range=[1-9][0-9.]* right_range=[1-9][0-9.]* torso_twist=" "absent:^SHOT_SAVED")
+add_shot_test(armscan armscan "count:25:^ARMSCAN rx=-?[0-9]+\\.0 lx=-?[0-9]+\\.0 R=\\(.*\\) L=\\(.*\\)$"
+  "expect:^ARMSCAN rx=-52\\.0 lx=-52\\.0 " "absent:^SHOT_SAVED")
+add_shot_test(aimpose aimpose "expect:^AIMPOSE_R err=0\\.0[0-9]+ R=\\(" "count:3:^AIM_PITCH -?[0-9]+\\.0 hand_l=.* gap=0\\.0[0-9]+$"
+  "count:4:^SHOT_SAVED (aim_pitch(0|up|down)|bindpose) 1280x720$" png:aim_pitch0 png:bindpose)
+foreach(v hero3q hero3q_aim)
+  add_shot_test(${v} ${v} "count:24:^LEGPROBE f=" "expect:^LEGPROBE_SUM .* lowest_sole_above_grass -?0\\.0(0[0-9]*)?\\.\\.0\\.0(0[0-9]*)?  sole_const="
+    "expect:^HEROAZ deg=240\\.0 " "expect:^HERO3Q px_height=" "expect:^CAMNUM head_bone_y=.* px_analytic=[1-9][0-9][0-9]\\.[0-9] "
+    "count:2:^DRAWCALL shadow_(on|off) " "count:12:^SHOT_SAVED " "absent:missing surface" "absent:FAIL" png:hero3q png:hero3q_c)
+endforeach()
+add_shot_test(emotes emotes "count:8:^BOOTY [0-7] left=" "count:8:^SHOT_SAVED emote_[0-7] 1280x720$" png:emote_0 png:emote_7)
+add_shot_test(rigtest rigtest "expect:^RIGCOST_us_per_update [0-9.]+$" "expect:^RIGFRAMES 84$" "count:84:^SHOT_SAVED rig_[0-9]{3} 1280x720$"
+  png:rig_000 png:rig_083)
+add_shot_test(kneetest kneetest "count:3:^KNEE angle=(45|90|120)\\.0 knee_at=.* current=true$"
+  "count:3:^SHOT_SAVED kneeside(45|90|120) 1280x720$" png:kneeside90)
+add_shot_test(ankle ankle "count:55:^VEL n=[0-9]+ rel=" "expect:^SHOT_SAVED ankle_nodes 1280x720$" png:ankle_nodes)
+set_tests_properties(e2e_gait e2e_plant e2e_emotes e2e_rigtest e2e_hero3q e2e_hero3q_aim PROPERTIES TIMEOUT 900)
+# The three-quarter survey's variants save under the same names.
+set_tests_properties(e2e_hero3q e2e_hero3q_aim e2e_hero3q_idle PROPERTIES RESOURCE_LOCK hero3q_captures)
