@@ -52,7 +52,7 @@ vec3 hand_pos(const Player& p, bool right) {
 vec3 fore_end(const Player& p) { return p.gun2->to_global(vec3(0.0f, 0.026f, -0.28f)); }
 
 // A camera of the mode's own, made current.
-Camera3D* own_camera(const IslandRun& run, float fov, float far_z = 900.0f) {
+Camera3D* own_camera(const PlayerRun& run, float fov, float far_z = 900.0f) {
     auto* c = run.world->add<Camera3D>("ModeCam");
     c->fov = fov;
     c->far_z = far_z;
@@ -79,7 +79,7 @@ constexpr float ARM_PITCHES[5] = {-52, -26, 0, 26, 52};
 } // namespace
 
 Task modes::aimcheck(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 2.4, "strip", run);
     Player* p = run.player.get();
     if (!p) co_return;
@@ -118,7 +118,7 @@ Task modes::aimcheck(RunContext& ctx) {
 
 
 Task modes::aimtest(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 2.4, "strip", run, 0.2);
     Player* p = run.player.get();
     if (!p || !p->ch) co_return;
@@ -140,7 +140,7 @@ Task modes::aimtest(RunContext& ctx) {
 }
 
 Task modes::aimangle(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 2.4, "strip", run);
     Player* p = run.player.get();
     if (!p) co_return;
@@ -157,7 +157,7 @@ Task modes::aimangle(RunContext& ctx) {
 }
 
 Task modes::aimpair(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 2.4, "strip", run, 0.3);
     Player* p = run.player.get();
     if (!p) co_return;
@@ -224,7 +224,7 @@ Task modes::aimpair(RunContext& ctx) {
 }
 
 Task modes::extremes(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_strip(ctx, 2.4, "strip", 0.4, run);
     Player* p = run.player.get();
     if (!p) co_return;
@@ -258,7 +258,7 @@ Task modes::extremes(RunContext& ctx) {
 }
 
 Task modes::fpsview(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_strip(ctx, 2.4, "strip", 0.6, run);
     Player* p = run.player.get();
     if (!p) co_return;
@@ -274,7 +274,7 @@ Task modes::fpsview(RunContext& ctx) {
 }
 
 Task modes::arms(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 2.2, "strip", run, 1.2);
     Player* p = run.player.get();
     if (!p || !p->ch) co_return;
@@ -298,7 +298,7 @@ Task modes::arms(RunContext& ctx) {
 }
 
 Task modes::armscan(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 3.0, "", run);
     Player* p = run.player.get();
     if (!p || !p->ch) co_return;
@@ -319,7 +319,7 @@ Task modes::armscan(RunContext& ctx) {
 }
 
 Task modes::aimpose(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 2.2, "pose", run);
     Player* p = run.player.get();
     if (!p || !p->ch) co_return;

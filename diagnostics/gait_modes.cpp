@@ -68,7 +68,7 @@ void start_pass(Player& p, bool sprint) {
 } // namespace
 
 Task modes::walkplay(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_alone(ctx, 2.6, run);
     Player* p = run.player.get();
     if (!p) co_return;
@@ -133,7 +133,7 @@ Task modes::walkplay(RunContext& ctx) {
 }
 
 Task modes::gait(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_strip(ctx, 2.2, "strip", 0.0, run);
     Player* p = run.player.get();
     if (!p || !p->ch || !p->rig) co_return;
@@ -231,7 +231,7 @@ Task modes::gait(RunContext& ctx) {
 }
 
 Task modes::plant(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_strip(ctx, 2.2, "strip", 0.0, run);
     Player* p = run.player.get();
     if (!p || !p->ch || !p->rig) co_return;
@@ -292,7 +292,7 @@ Task modes::plant(RunContext& ctx) {
 Task modes::headdump(RunContext& ctx) {
     for (int hero : DUMP_HEROES) {
         G()->hero_index = hero;
-        IslandRun run;
+        PlayerRun run;
         co_await open_match(ctx, 0, "emote", 1.5, "emote", run);
         Player* p = run.player.get();
         if (!p) co_return;

@@ -224,7 +224,7 @@ Task body_studies(RunContext& ctx, Player& p, MeshInstance3D* mi) {
 }
 
 Task hero3q_run(RunContext& ctx, bool walking, bool aiming) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_alone(ctx, 2.6, run);
     Player* p = run.player.get();
     if (!p) co_return;
@@ -460,7 +460,7 @@ Task modes::hero3q_aim(RunContext& ctx) { co_await hero3q_run(ctx, false, true);
 Task modes::emotes(RunContext& ctx) {
     for (int i = 0; i < 8; ++i) {
         G()->hero_index = i;
-        IslandRun run;
+        PlayerRun run;
         co_await open_match(ctx, 0, "emote", 1.7, "emote", run);
         Player* p = run.player.get();
         if (!p) co_return;
@@ -502,7 +502,7 @@ Task modes::emotes(RunContext& ctx) {
 }
 
 Task modes::rigtest(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 2.2, "city", run);
     if (!run.world) co_return;
     if (auto* m = dynamic_cast<Match*>(run.match.get()))

@@ -4,6 +4,7 @@
 #include "art/art.h"
 #include "battle/bot.h"
 #include "battle/match.h"
+#include "diagnostics/stage.h"
 #include "platform/strfmt.h"
 #include "platform/ui/widgets.h"
 #include "shell/game.h"
@@ -22,12 +23,12 @@ void hide_canvas_children(Object* o) {
 
 } // namespace
 
-void IslandRun::hide_layers(RunContext& ctx) const {
+void PlayerRun::hide_layers(RunContext& ctx) const {
     hide_canvas_children(match.get());
     hide_canvas_children(ctx.root.root_object());
 }
 
-void IslandRun::free_bots() const {
+void PlayerRun::free_bots() const {
     auto* m = dynamic_cast<Match*>(match.get());
     if (!m) return;
     for (const Ref<Bot>& b : m->bots)
@@ -35,7 +36,7 @@ void IslandRun::free_bots() const {
     m->bots.clear();
 }
 
-void IslandRun::hold_player(bool hold) const {
+void PlayerRun::hold_player(bool hold) const {
     if (Player* p = player.get()) {
         p->set_physics_process(!hold);
         p->set_process(!hold);
@@ -52,29 +53,25 @@ void place_player(Player& p, float x, float z, float yaw_deg) {
     p.firing = false;
 }
 
-Task open_match(RunContext& ctx, int map, const std::string& demo, double settle, const std::string& then, IslandRun& out,
+Task open_match(RunContext& ctx, int map, const std::string& demo, double settle, const std::string& then, PlayerRun& out,
                 double more) {
-    G()->selected_map = map;
-    auto match = std::make_unique<Match>();
-    match->demo_mode = demo;
-    Match* m = ctx.open(std::move(match));
-    out.match = Ref<Object>(m);
-    out.world = m->world;
-    out.player = m->player;
-    co_await ctx._wait(settle);
-    if (Match* still = dynamic_cast<Match*>(out.match.get())) still->demo_mode = then;
+    Ref<Match> m;
+    co_await stage::demo_match(ctx, map, demo, settle, then, &m);
+    out.match = Ref<Object>(m.get());
+    out.world = m ? m->world : nullptr;
+    out.player = m ? m->player : Ref<Player>();
     if (!out.player) print_line("ISLANDRUN FAIL the match has no player");
     if (more > 0.0) co_await ctx._wait(more);
 }
 
 float strip_yaw() { return glm::degrees(std::atan2(0.92388f, -0.382683f)); }
 
-Task open_strip(RunContext& ctx, double settle, const std::string& then, double more, IslandRun& out) {
+Task open_strip(RunContext& ctx, double settle, const std::string& then, double more, PlayerRun& out) {
     co_await open_match(ctx, 2, "city", settle, then, out, more);
     if (Player* p = out.player.get()) place_player(*p, STRIP_X, STRIP_Z, strip_yaw());
 }
 
-Task open_alone(RunContext& ctx, double settle, IslandRun& out) {
+Task open_alone(RunContext& ctx, double settle, PlayerRun& out) {
     co_await open_match(ctx, 2, "city", settle, "city", out);
     out.free_bots();
     if (Player* p = out.player.get()) p->alive = true;

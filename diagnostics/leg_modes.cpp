@@ -34,7 +34,7 @@ Camera3D* mode_camera(Node3D* world, float fov) {
     return c;
 }
 
-void hide_hud(const IslandRun& run) {
+void hide_hud(const PlayerRun& run) {
     if (auto* m = dynamic_cast<Match*>(run.match.get()))
         if (CanvasLayer* l = m->hud_layer.get()) l->visible = false;
 }
@@ -52,7 +52,7 @@ MeshInstance3D* marker(Node3D* parent, const vec4& colour) {
 } // namespace
 
 Task modes::kneetest(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 3.0, "", run, 0.5);
     Player* p = run.player.get();
     if (!p || !p->ch) co_return;
@@ -83,7 +83,7 @@ Task modes::kneetest(RunContext& ctx) {
 }
 
 Task modes::dipscan(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 3.0, "", run);
     Player* p = run.player.get();
     if (!p || !p->ch) co_return;
@@ -103,7 +103,7 @@ Task modes::dipscan(RunContext& ctx) {
 }
 
 Task modes::ankle(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 2.2, "strip", run);
     Player* p = run.player.get();
     if (!p || !p->ch || !p->rig) co_return;
@@ -136,7 +136,7 @@ Task modes::ankle(RunContext& ctx) {
 }
 
 Task modes::footline(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_strip(ctx, 2.2, "strip", 1.0, run);
     Player* p = run.player.get();
     if (!p || !p->ch || !p->rig) co_return;

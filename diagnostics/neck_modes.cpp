@@ -119,7 +119,7 @@ void shoulder_measures(Player& p, MeshInstance3D* body) {
 } // namespace
 
 Task modes::neckplate(RunContext& ctx) {
-    IslandRun run;
+    PlayerRun run;
     co_await open_match(ctx, 2, "city", 2.4, "strip", run);
     Player* p = run.player.get();
     if (!p) co_return;

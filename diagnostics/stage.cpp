@@ -110,14 +110,19 @@ Skeleton3D* load_body(Node3D* parent, const std::string& name, const std::string
     return sk;
 }
 
-Task island_match(RunContext& ctx, double settle_s, Ref<Match>* out) {
-    G()->selected_map = 2;
+Task demo_match(RunContext& ctx, int map, const std::string& demo, double settle_s, const std::string& then,
+                Ref<Match>* out) {
+    G()->selected_map = map;
     auto match = std::make_unique<Match>();
-    match->demo_mode = "city";
+    match->demo_mode = demo;
     Ref<Match> m = ctx.open(std::move(match));
     co_await ctx._wait(settle_s);
-    if (m) m->demo_mode = "pose";
+    if (m) m->demo_mode = then;
     *out = m;
+}
+
+Task island_match(RunContext& ctx, double settle_s, Ref<Match>* out) {
+    co_await demo_match(ctx, 2, "city", settle_s, "pose", out);
 }
 
 bool park_player_for_lineup(Match& m) {

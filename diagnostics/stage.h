@@ -55,6 +55,10 @@ plat::Skeleton3D* load_body(plat::Node3D* parent, const std::string& name, const
                             plat::Node3D** body_out = nullptr);
 
 // ---- the island demo match ----
+// Map `map` selected, a match with the demonstration `demo` made current, `settle_s` of
+// waiting, then the demonstration renamed `then`. *out is the match (empty if it went meanwhile).
+plat::Task demo_match(RunContext& ctx, int map, const std::string& demo, double settle_s, const std::string& then,
+                      plat::Ref<Match>* out);
 // Map 2 selected, a match with the "city" demonstration made current, `settle_s` of waiting,
 // then the demonstration renamed "pose" (no scripted steps), so the match, its bots and its
 // zone run on without driving the player. *out is the match (empty if it went meanwhile).
