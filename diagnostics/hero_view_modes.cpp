@@ -71,13 +71,6 @@ std::shared_ptr<StandardMaterial> std_copy(const MaterialRef& m) {
     return sm ? sm->duplicate() : std::make_shared<StandardMaterial>();
 }
 
-// A study that reads a surface the body lacks says so instead of reading past the end.
-bool has_surface(const MeshInstance3D* mi, int s, const std::string& tag) {
-    if (s >= 0 && s < int(mi->mesh->surfaces.size())) return true;
-    print_line(tag + " missing surface " + str(s) + " of " + str(int(mi->mesh->surfaces.size())));
-    return false;
-}
-
 // Surface s drawn with `mat` for one capture, then the full mesh back.
 Task capture_with(RunContext& ctx, MeshInstance3D* mi, const MeshRef& orig, int s, const MaterialRef& mat,
                   const std::string& shot) {
@@ -137,7 +130,7 @@ Task body_studies(RunContext& ctx, Player& p, MeshInstance3D* mi) {
         walk(&p);
         print_line("BIND m008_count=" + str(n) + " [" + list + "]");
     }
-    if (has_surface(mi, 1, "BIND")) {
+    if (stage::has_surface(mi, 1, "BIND")) {
         const MaterialRef m = surface_material(mi, 1);
         print_line(std::string("BIND class=") + (m ? "StandardMaterial" : "null") + " path=" + (m ? std::string("-") : "-") +
                    " override=" + (mi->material_override ? "set" : "null") + " vis=" + str(mi->visible) + " layers=" + str(int(mi->layers)));
@@ -152,7 +145,7 @@ Task body_studies(RunContext& ctx, Player& p, MeshInstance3D* mi) {
     for (int i = 0; i < ns; ++i)
         print_line("THROW orig surface " + str(i) + " arrays=1 verts=" + str(int(orig->surfaces[size_t(i)].positions.size())));
     bool all = true;
-    for (int s : THROW_SURFACES) all = has_surface(mi, s, "THROW") && all;
+    for (int s : THROW_SURFACES) all = stage::has_surface(mi, s, "THROW") && all;
     if (all) {
         auto thrown = std::make_shared<Mesh>();
         for (int s : THROW_SURFACES) thrown->surfaces.push_back(orig->surfaces[size_t(s)]);
@@ -178,7 +171,7 @@ Task body_studies(RunContext& ctx, Player& p, MeshInstance3D* mi) {
         p.cam_hold_rel = rel;
         co_await ctx._wait(0.4);
         co_await ctx._capture("hairzoom2_plain");
-        if (has_surface(mi, 1, "HAIRZOOM")) {
+        if (stage::has_surface(mi, 1, "HAIRZOOM")) {
             auto mid = std_copy(surface_material(mi, 1));
             mid->specular = 0.3f;
             mid->roughness = 0.86f;
@@ -190,7 +183,7 @@ Task body_studies(RunContext& ctx, Player& p, MeshInstance3D* mi) {
             for (int x = 0; x < 8; ++x) img->set_pixel(x, y, vec4((32.0f * float(x) + 16.0f) / 255.0f, (32.0f * float(y) + 16.0f) / 255.0f, 0, 1));
         TextureRef grid = Texture::from_image(img, false, false, false);
         for (int s : GRID_SURFACES) {
-            if (!has_surface(mi, s, "HAIRZOOM") || !surface_material(mi, s)) continue;
+            if (!stage::has_surface(mi, s, "HAIRZOOM") || !surface_material(mi, s)) continue;
             auto g = std_copy(surface_material(mi, s));
             g->albedo_texture = grid;
             g->albedo = vec4(1.0f);

@@ -136,6 +136,13 @@ bool park_player_for_lineup(Match& m) {
     return true;
 }
 
+bool has_surface(const MeshInstance3D* mi, int s, const std::string& tag) {
+    const int n = mi && mi->mesh ? int(mi->mesh->surfaces.size()) : 0;
+    if (s >= 0 && s < n) return true;
+    print_line(tag + " missing surface " + str(s) + " of " + str(n));
+    return false;
+}
+
 vec3 bone_pos(const Skeleton3D* sk, int b) { return b >= 0 ? vec3(sk->get_bone_global_pose(b)[3]) : vec3(0.0f); }
 
 int last_bone_with(const Skeleton3D* sk, const std::string& key, bool no_finger) {

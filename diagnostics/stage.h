@@ -67,6 +67,10 @@ plat::Task island_match(RunContext& ctx, double settle_s, plat::Ref<Match>* out)
 // island's ground, still and with its figure hidden; false without a player.
 bool park_player_for_lineup(Match& m);
 
+// Whether the mesh has surface s; a study that reads a surface the body lacks says so
+// ("<tag> missing surface <s> of <n>") instead of reading past the end.
+bool has_surface(const plat::MeshInstance3D* mi, int s, const std::string& tag);
+
 // ---- skeletons and clips ----
 // A bone's position in skeleton space; the origin for no bone (-1).
 plat::vec3 bone_pos(const plat::Skeleton3D* sk, int bone);

@@ -325,6 +325,10 @@ set_tests_properties(e2e_match_steady_under_load PROPERTIES TIMEOUT 900)
 # geometry (half its angle at blend 0.5) until one of the two numbers changes.
 add_shot_test(aimcheck aimcheck
   "expect:^AIMSET ok \\{down: "
+  # The chest, neck and head each turn by their own share: the sight stays 3 cm under the eyes
+  # and the neck keeps its length at every calibration pitch.
+  "count:3:^SIGHTLINE pitch=-?[04]+\\.0 head=" "count:3:^NECK pitch=-?[04]+\\.0 .* neck_len=0\\.019[0-9]* "
+  "count:3:^EYELINE pitch=-?[04]+\\.0 .* sight_minus_eye=-0\\.0(29|30)[0-9]* horiz="
   "count:3:^AIMCHECK (down|level|up) gap=0\\.0[0-4][0-9]*$"
   "count:3:^AIMCHECK pitch=-?[04]+\\.0 blend=1\\.0 deg=0\\.0000[0-9]* want=.* PASS$"
   "expect:^AIMCHECK pitch=0\\.0 blend=0\\.5 deg=53\\.71[0-9]* "

@@ -38,3 +38,32 @@ TEST(CaptureStage, TurnBoneTowardLeavesTheBoneOnItsTarget) {
         EXPECT_NEAR(glm::distance(now, c.target), 0.0f, 1e-4f);
     }
 }
+
+// A study asking for a surface the body lacks gets a "missing" line, never a read past the end.
+TEST(CaptureStage, SurfaceABodyLacksIsReportedMissing) {
+    MeshInstance3D none("none");
+    MeshInstance3D two("two");
+    two.mesh = std::make_shared<Mesh>();
+    two.mesh->surfaces.resize(2);
+    struct Case {
+        const char* name;
+        const MeshInstance3D* mi;
+        int surface;
+        bool found;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"first of two", &two, 0, true, ""},
+        {"last of two", &two, 1, true, ""},
+        {"one past the end", &two, 2, false, "BIND missing surface 2 of 2\n"},
+        {"negative", &two, -1, false, "BIND missing surface -1 of 2\n"},
+        {"no mesh", &none, 0, false, "BIND missing surface 0 of 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        const bool found = game::stage::has_surface(c.mi, c.surface, "BIND");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(found, c.found);
+    }
+}
