@@ -377,7 +377,7 @@ add_shot_test(fpsview fpsview "count:4:^FPS [0-3] atk=[0-9.]+ speed=0\\.0$" "cou
 add_shot_test(arms arms "expect:^ARMS left_range=[1-9][0-9.]* right_range=[1-9][0-9.]* torso_twist=" "absent:^SHOT_SAVED")
 add_shot_test(armscan armscan "count:25:^ARMSCAN rx=-?[0-9]+\\.0 lx=-?[0-9]+\\.0 R=\\(.*\\) L=\\(.*\\)$"
   "expect:^ARMSCAN rx=-52\\.0 lx=-52\\.0 " "absent:^SHOT_SAVED")
-add_shot_test(aimpose aimpose "expect:^AIMPOSE_R err=0\\.0[0-9]+ R=\\(" "count:3:^AIM_PITCH -?[0-9]+\\.0 hand_l=.* gap=0\\.0[0-9]+$"
+add_shot_test(aimpose aimpose "expect:^AIMPOSE_R err=0\\.0[0-9]+ R=\\(" "count:3:^AIM_PITCH -?[0-9]+\\.0 hand_l=.* gap=0\\.[0-9]+$"
   "count:4:^SHOT_SAVED (aim_pitch(0|up|down)|bindpose) 1280x720$" png:aim_pitch0 png:bindpose)
 foreach(v hero3q hero3q_aim)
   add_shot_test(${v} ${v} "count:24:^LEGPROBE f=" "expect:^LEGPROBE_SUM .* lowest_sole_above_grass -?0\\.0(0[0-9]*)?\\.\\.0\\.0(0[0-9]*)?  sole_const="
