@@ -292,13 +292,15 @@ static void render_viewports(Object* o, Renderer& r, float time, TreeStats& st) 
         if (!vp || !vp->update) continue;
         Camera3D* cam = vp->camera.get();
         if (!cam || !cam->is_inside_tree()) continue;
+        Object* shown = vp->world ? vp->world.get() : vp;
+        if (!shown->is_inside_tree()) continue;
         if (!vp->target) vp->target = std::make_shared<RenderTarget>();
         if (vp->target->width() != vp->size.x || vp->target->height() != vp->size.y)
             if (!vp->target->create(vp->size.x, vp->size.y)) continue;
         RenderScene scene;
         scene.time = time;
         scene.env.background = vec4(0, 0, 0, 0);
-        collect_render_scene(vp, scene);
+        collect_render_scene(shown, scene);
         r.render(scene, cam->data(), vp->size.x, vp->size.y, vp->target->fbo(), vp->transparent_bg);
         add_stats(st, r.stats());
         vp->texture = vp->target->texture();

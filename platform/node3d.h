@@ -132,6 +132,9 @@ public:
     bool transparent_bg = true;
     bool update = true;
     Ref<Camera3D> camera;          // current camera of this viewport
+    // Another world to show instead of its own descendants (a second view of the main scene,
+    // say); its camera may then stand in that world and is set here directly.
+    Ref<Object> world;
     TextureRef texture;            // filled by the renderer
     std::shared_ptr<RenderTarget> target;
     // Last drawn image, read back after drawing when requested.
