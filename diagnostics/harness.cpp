@@ -1,10 +1,10 @@
 // The capture harness: one named mode a run. It waits, builds the mode's screen or test
 // scene, prints tagged lines and saves captures; the root ends the program after it.
 #include "diagnostics/harness.h"
-#include "art/maps.h"
 #include "battle/match.h"
 #include "diagnostics/mode_table.h"
 #include "diagnostics/modes.h"
+#include "screens/warm_up.h"
 #include "platform/strfmt.h"
 #include "shell/game.h"
 
@@ -21,7 +21,7 @@ Task run_shot_harness(RunContext& ctx) {
         co_return;
     }
     // Every other mode starts with the city built once (not placed in any scene).
-    if (!G()->has_meta("city")) G()->set_meta("city", std::make_shared<MapRecord>(Art::build_city(21)));
+    if (!city_cache(*G())) warm_city(*G());
     co_await ctx._wait(0.2);
     G()->selected_map = 0;
     if (!row) co_await modes::match_demo(ctx);
