@@ -9,8 +9,9 @@ using plat::Task;
 
 // Screens (screen_modes.cpp).
 Task splash(RunContext& ctx);
-Task lobby(RunContext& ctx);
-Task map(RunContext& ctx);
+// "lobby", "herocompare", "shop", "missions", "bp", "settings", "exit", "map", "collection",
+// "ranked".
+Task lobby_group(RunContext& ctx);
 Task select(RunContext& ctx);
 
 // Match demonstrations, and every name without a row (harness.cpp).

@@ -284,10 +284,10 @@ static void add_stats(TreeStats& t, const FrameStats& f) {
     t.primitives += uint64_t(f.primitives);
 }
 
-static void render_viewports(Object* o, Renderer& r, float time, TreeStats& st) {
+static void render_viewports(Object* o, Renderer& r, float time, bool shadows, TreeStats& st) {
     for (int i = 0; i < o->child_count(); ++i) {
         Object* c = o->child(i);
-        render_viewports(c, r, time, st); // nested ones first
+        render_viewports(c, r, time, shadows, st); // nested ones first
         auto* vp = dynamic_cast<Viewport3D*>(c);
         if (!vp || !vp->update) continue;
         Camera3D* cam = vp->camera.get();
@@ -300,6 +300,7 @@ static void render_viewports(Object* o, Renderer& r, float time, TreeStats& st) 
         RenderScene scene;
         scene.time = time;
         scene.env.background = vec4(0, 0, 0, 0);
+        scene.shadows = shadows && vp->shadows;
         collect_render_scene(shown, scene);
         r.render(scene, cam->data(), vp->size.x, vp->size.y, vp->target->fbo(), vp->transparent_bg);
         add_stats(st, r.stats());
@@ -340,7 +341,7 @@ void App::draw() {
 
     TreeStats& st = tree_->stats;
     st.draw_calls = st.vertices = st.primitives = 0;
-    render_viewports(root, *renderer_, time, st);
+    render_viewports(root, *renderer_, time, shadows_on_, st);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
@@ -350,6 +351,7 @@ void App::draw() {
     if (cam && cam->is_inside_tree()) {
         scene.time = time;
         scene.env.background = clear_color_; // a world environment replaces it
+        scene.shadows = shadows_on_;
         collect_render_scene(root, scene);
         const CameraData view = cam->data();
         if (split_frames_ && !capture_requested_) {

@@ -55,6 +55,9 @@ public:
     vec4 clear_color() const { return clear_color_; }
     void set_shadow_map_size(int px);
     int shadow_map_size() const { return shadow_size_; }
+    // Off: no view casts the sun's shadows (the lowest graphics quality).
+    void set_shadows_enabled(bool on) { shadows_on_ = on; }
+    bool shadows_enabled() const { return shadows_on_; }
 
     // The next drawn frame is read back (upright) into last_capture().
     void request_capture() { capture_requested_ = true; }
@@ -95,6 +98,7 @@ private:
     ImageRef last_capture_;
     vec4 clear_color_{0.3f, 0.3f, 0.3f, 1.0f};
     int shadow_size_ = 2048;
+    bool shadows_on_ = true;
     double last_t_ = 0.0, last_frame_ms_ = 0.0;
     vec2 last_touch_pos_[16]{};
     unsigned fingers_held_ = 0;        // bit per finger index

@@ -135,6 +135,7 @@ public:
     // Another world to show instead of its own descendants (a second view of the main scene,
     // say); its camera may then stand in that world and is set here directly.
     Ref<Object> world;
+    bool shadows = true;           // the sun's shadows in this view
     TextureRef texture;            // filled by the renderer
     std::shared_ptr<RenderTarget> target;
     // Last drawn image, read back after drawing when requested.

@@ -253,7 +253,7 @@ add_test(NAME e2e_steady_under_load
 set_tests_properties(e2e_steady_under_load PROPERTIES TIMEOUT 900)
 
 # A mode of the table that is not built yet says so and saves nothing.
-add_shot_test(not_built shop "count:1:^SHOT_MODE_NOT_BUILT mode=shop$" "absent:^SHOT_SAVED")
+add_shot_test(not_built footline "count:1:^SHOT_MODE_NOT_BUILT mode=footline$" "absent:^SHOT_SAVED")
 
 # The real match: the demo set-ups, the gameplay modes and the match scenarios.
 function(add_match_test name mode)

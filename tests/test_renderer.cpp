@@ -246,6 +246,25 @@ TEST_F(RendererGl, ShadowsOffLeavesGroundEvenlyLit) {
     EXPECT_NEAR(luma(at(img, {2.0f, 0, 0})), luma(at(img, {-3.0f, 0, 0})), 0.04f);
 }
 
+// A frame drawn without shadows (the lowest graphics quality, small second views) leaves a
+// shadowed sun casting none.
+TEST_F(RendererGl, SceneWithoutShadowsCastsNoneFromAShadowedSun) {
+    auto plane = make_plane(12.0f);
+    auto box = make_box({1, 3, 1});
+    auto ground = grey(0.8f);
+    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
+    scene.items.push_back(item(box.get(), ground.get(), glm::translate(glm::mat4(1), {0, 1.5f, 0})));
+    add_sun({1, -1, 0}, true);
+    scene.shadows = false;
+    auto img = draw();
+    ASSERT_TRUE(img);
+    EXPECT_NEAR(luma(at(img, {2.0f, 0, 0})), luma(at(img, {-3.0f, 0, 0})), 0.04f);
+    scene.shadows = true;
+    auto shaded = draw();
+    ASSERT_TRUE(shaded);
+    EXPECT_LT(luma(at(shaded, {2.0f, 0, 0})) + 0.15f, luma(at(shaded, {-3.0f, 0, 0})));
+}
+
 TEST_F(RendererGl, TwoSidedClosedSolidsSkipTheirBackFacesSeenFromOutsideOnly) {
     // One surface: a box (closed) and a quad beside it (open). Its closed part is found on upload.
     auto mesh = make_box({2, 2, 2});

@@ -108,7 +108,8 @@ TEST_F(Shell, StartButtonIsFoundByItsLabelAndTapped) {
     EXPECT_EQ(main_->run()._find_btn("play"), nullptr);
     Button* play = main_->run()._find_btn("play_ar");
     ASSERT_NE(play, nullptr);
-    EXPECT_FLOAT_EQ(play->size().x, 692);
+    EXPECT_FLOAT_EQ(play->size().x, current<Lobby>()->S(692));   // the widest button, at the lobby's scale
+    for (Button* b : main_->run()._screen_buttons()) EXPECT_LE(b->size().x, play->size().x);
     app->tree().start(main_->run()._tap(play), main_);
     frames(4);
     // The matchmaking bar runs 2.2 s (132 frames), then the match follows.

@@ -103,6 +103,7 @@ struct RenderScene {
     EnvData env;
     std::vector<ParticleDraw*> particles;
     float time = 0.0f;               // seconds, TIME in surface programs
+    bool shadows = true;             // false: no light casts a shadow this frame
 };
 
 } // namespace plat

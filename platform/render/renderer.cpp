@@ -385,7 +385,7 @@ void Renderer::Impl::gather_lights(const RenderScene& sc, const CameraData&) {
     sun_shadow = false;
     const LightData* sun = nullptr;
     for (const auto& l : sc.lights)
-        if (l.type == LightData::Directional && l.shadow && !sun && l.energy > 0.0f) sun = &l;
+        if (sc.shadows && l.type == LightData::Directional && l.shadow && !sun && l.energy > 0.0f) sun = &l;
     auto add = [&](const LightData& l) {
         if (int(lights.size()) >= kMaxLights) return;
         if (!(l.energy > 0.0f) || !finite_mat(l.world)) return;
