@@ -8,6 +8,7 @@
 #include <string>
 #include "platform/app.h"
 #include "platform/os.h"
+#include "diagnostics/run_context.h"
 #include "root/main_root.h"
 #include "shell/game.h"
 
@@ -44,11 +45,19 @@ struct ScreenFixture : ::testing::Test {
         if (!data_dir.empty()) std::filesystem::remove_all(data_dir);
     }
     void frames(int n) { for (int i = 0; i < n; ++i) app->step(); }
+    // Frames of the fixed clock without drawing (input still goes to what was laid out last).
+    void quiet(int n) { app->tree().fixed_frames(n, false); }
     template <class T> T* current() { return main_ ? dynamic_cast<T*>(main_->current.get()) : nullptr; }
     // Steps until the current screen is a T, at most `limit` frames.
     template <class T> T* until(int limit = 600) {
         for (int i = 0; i < limit && !current<T>(); ++i) app->step();
         return current<T>();
+    }
+    // The root's run context, its touches scaled from the design canvas to the window.
+    game::RunContext& ctx() {
+        game::RunContext& r = main_->run();
+        r._touch_scale = app->window_size() / app->design_size();
+        return r;
     }
     // Runs a task of the root's run context to its end (or `limit` frames).
     void run(plat::Task task, int limit = 600) {
