@@ -91,7 +91,13 @@ void Lobby::_build_backdrop() {
 }
 
 void Lobby::_add_hero_display() {
-    if (Player* old = hero_disp.get()) old->queue_free();
+    if (Player* old = hero_disp.get()) {
+        // It stays until the end of the frame: out of the way of the new one meanwhile.
+        old->set_collision_layer(0);
+        old->set_collision_mask(0);
+        old->visible = false;
+        old->queue_free();
+    }
     if (Node3D* f = display_floor_.get()) f->queue_free();
     hero_disp.reset();
 
