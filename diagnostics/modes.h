@@ -13,6 +13,11 @@ Task splash(RunContext& ctx);
 // "ranked".
 Task lobby_group(RunContext& ctx);
 Task select(RunContext& ctx);
+// Audits and match frames (screen_audit_modes.cpp).
+Task menuaudit(RunContext& ctx);
+Task perf(RunContext& ctx);
+Task island(RunContext& ctx);
+Task desert(RunContext& ctx);
 
 // Match demonstrations, and every name without a row (harness.cpp).
 Task match_demo(RunContext& ctx);

@@ -1,0 +1,131 @@
+// Screen audits and match frames: the lobby's menus opened and closed by taps, the cost of a
+// match's frame on each map, and the island and desert seen from the player and from above.
+#include <vector>
+#include "battle/match.h"
+#include "diagnostics/measure.h"
+#include "diagnostics/modes.h"
+#include "diagnostics/stage.h"
+#include "platform/app.h"
+#include "platform/render/renderer.h"
+#include "platform/scene_tree.h"
+#include "platform/strfmt.h"
+#include "screens/lobby.h"
+#include "shell/game.h"
+
+namespace game {
+
+using namespace plat;
+
+namespace {
+
+void set_touch_scale(RunContext& ctx) {
+    if (App* app = App::get()) ctx._touch_scale = app->window_size() / app->design_size();
+}
+
+// Buttons and image names of a panel, depth first, the last child pushed visited first.
+void census(Object* root, int& buttons, std::vector<std::string>& labels) {
+    std::vector<Object*> stack{root};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        if (dynamic_cast<Button*>(o)) ++buttons;
+        if (auto* tr = dynamic_cast<TextureRect*>(o); tr && tr->texture && !tr->texture->path().empty())
+            labels.push_back(RunContext::_label_of(tr));
+        for (int i = 0; i < o->child_count(); ++i) stack.push_back(o->child(i));
+    }
+}
+
+Match* open_match(RunContext& ctx, int map, const std::string& demo) {
+    G()->selected_map = map;
+    auto m = std::make_unique<Match>();
+    m->demo_mode = demo;
+    return ctx.open(std::move(m));
+}
+
+const char* MAP_NAMES[3] = {"city", "desert", "island"};
+
+// The match's safe-zone wall, once the match has one.
+void hide_zone_wall(Match&) {}
+
+} // namespace
+
+Task modes::menuaudit(RunContext& ctx) {
+    ctx.root.goto_lobby(false);
+    co_await ctx._wait(1.6);
+    set_touch_scale(ctx);
+    print_line("MAUDIT lobby=" + str(ctx.current_as<Lobby>() != nullptr) + " touch_scale=" + str(ctx._touch_scale));
+    struct Row { const char* label; const char* name; };
+    const Row rows[] = {{"shop_ar", "SHOP"}, {"collection_ar", "COLLECTION"}, {"battlepass_ar", "BATTLEPASS"},
+                        {"missions_ar", "MISSIONS"}, {"settings_ar", "SETTINGS"}};
+    for (const Row& row : rows) {
+        const std::string name = row.name;
+        Lobby* lobby = ctx.current_as<Lobby>();
+        Button* hit = nullptr;
+        for (Button* b : ctx._screen_buttons())
+            if (RunContext::_label_of(b) == row.label && b->global_position().x * ctx._touch_scale.x > 700.0f) {
+                hit = b;
+                break;
+            }
+        if (!hit || !lobby || !lobby->overlay) {
+            print_line("MAUDIT " + name + " BUTTON_NOT_FOUND");
+            continue;
+        }
+        const int before = lobby->overlay->child_count();
+        co_await ctx._tap(hit);
+        co_await ctx._wait(0.35);
+        const int after = lobby->overlay->child_count();
+        int buttons = 0;
+        std::vector<std::string> labels;
+        if (after > before) census(lobby->overlay->child(after - 1), buttons, labels);
+        print_line("MAUDIT " + name + " opened=" + str(after > before) + " buttons=" + str(buttons) +
+                   " labels=" + stage::quoted(labels));
+        Button* back = ctx._find_btn("back");
+        if (!back) {
+            print_line("MAUDIT " + name + " NO_CLOSE_BUTTON");
+            continue;
+        }
+        co_await ctx._tap(back);
+        co_await ctx._wait(0.25);
+        print_line("MAUDIT " + name + " closed=" + str(lobby->overlay->child_count() < after));
+    }
+}
+
+Task modes::perf(RunContext& ctx) {
+    for (int map = 0; map < 3; ++map) {
+        Match* m = open_match(ctx, map, "city");
+        Ref<Match> match(m);
+        co_await ctx._wait(3.0);
+        const TreeStats& st = ctx.tree()->stats;
+        const long drawn = App::get() && App::get()->renderer() ? long(App::get()->renderer()->stats().items_drawn) : 0L;
+        print_line(std::string("PERF map=") + MAP_NAMES[map] + " draw_calls=" + str(long(st.draw_calls)) +
+                   " objects=" + str(drawn) + " primitives=" + str(long(st.primitives)) +
+                   " fps=" + str(st.fps) + " mem_mb=" + str(double(st.static_memory) / 1048576.0));
+        if (Match* live = match.get()) live->queue_free();
+        co_await ctx._wait(0.6);
+    }
+}
+
+// The map from the player's place, then from high above with the HUD (and on the island the
+// zone wall) out of the way.
+static Task top_view(RunContext& ctx, int map, const std::string& name) {
+    Match* m = open_match(ctx, map, "city");
+    Ref<Match> match(m);
+    co_await ctx._wait(2.4);
+    co_await ctx._capture(name);
+    if (!match) co_return;
+    if (m->hud_layer) m->hud_layer->visible = false;
+    if (map == 2) hide_zone_wall(*m);
+    Measure::_haze_for_top(m);
+    auto* cam = m->add<Camera3D>("TopCam");
+    cam->far_z = 2000.0f;
+    cam->fov = 70.0f;
+    cam->look_at_from_position(vec3(0, 210, 165), vec3(0, 0, 0));
+    cam->make_current();
+    co_await ctx._wait(0.5);
+    co_await ctx._capture(name + "_top");
+}
+
+Task modes::island(RunContext& ctx) { co_await top_view(ctx, 2, "island"); }
+Task modes::desert(RunContext& ctx) { co_await top_view(ctx, 1, "desert"); }
+
+} // namespace game
