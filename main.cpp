@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
 
     plat::App app;
     plat::AppConfig cfg;
+    cfg.width = opts.window_w;
+    cfg.height = opts.window_h;
     if (!app.init(cfg)) return 1;
 
     // Game exists before the root Main and lives for the whole run.

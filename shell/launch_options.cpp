@@ -15,6 +15,24 @@ static bool parse_real(const std::string& s, double& out) {
     return true;
 }
 
+// "WxH" with both sides whole numbers in 64..8192.
+static bool parse_size(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    auto whole = [](const std::string& t, int& out) {
+        if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        const int v = std::stoi(t);
+        if (v < 64 || v > 8192) return false;
+        out = v;
+        return true;
+    };
+    int a = 0, b = 0;
+    if (!whole(s.substr(0, x), a) || !whole(s.substr(x + 1), b)) return false;
+    w = a;
+    h = b;
+    return true;
+}
+
 LaunchOptions parse_launch_options(const std::vector<std::string>& args) {
     LaunchOptions o;
     auto value = [](const std::string& a, const char* prefix, std::string& out) {
@@ -34,6 +52,7 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& args) {
         else if (a == "--probecold") o.probecold = true;
         else if (a == "--noshadow") o.noshadow = true;
         else if (value(a, "--layers=", v)) parse_real(v, o.layers);
+        else if (value(a, "--window=", v)) parse_size(v, o.window_w, o.window_h);
     }
     return o;
 }

@@ -17,6 +17,9 @@ struct LaunchOptions {
     bool probecold = false;    // "--probecold": only in normal play
     bool noshadow = false;     // "--noshadow"
     double layers = 3.0;       // "--layers=": handed to every island build
+    // "--window=WxH": the window's size in pixels (64..8192 each); the UI's design size
+    // stays 1280 x 720 and scales to it.
+    int window_w = 1280, window_h = 720;
 
     bool normal_play() const { return !cine && shot.empty(); }
     bool runs_harness() const { return !cine && !shot.empty(); }

@@ -12,7 +12,13 @@ function(add_shot_test name mode)
 endfunction()
 
 add_shot_test(splash splash "count:1:^SHOT_SAVED " "expect:^SHOT_SAVED splash 1280x720$" png:splash)
-add_shot_test(lobby lobby "expect:^SHOT_SAVED lobby 1280x720$" png:lobby)
+add_shot_test(lobby lobby "expect:^SHOT_SAVED lobby 1280x720$" png:lobby
+  "expect:^LOBBYDIAG map=0 spot=\\(0\\.0, 0\\.0, 10\\.0\\) hero=\\(0\\.0, 0\\.0, 10\\.0\\) .* current=true backdrop_kids=1 hero_parent=LobbyWorld$"
+  "count:1:^LOBBY DISPLAY vanto at \\(0\\.0, 0\\.045, 10\\.0\\)$" "count:1:^DISPR \\(0\\.0, 0\\.04[0-9]*, 10\\.0\\) .* current=true$"
+  "expect:^DISPCAP node=\\(0\\.0, 0\\.04[0-9]*, 10\\.0\\) .* fov=50\\.0 current=true vp=\\(1280\\.0, 720\\.0\\)$"
+  "expect:^LAYOUT viewport=\\(1280\\.0, 720\\.0\\) ui_rect=\\(1280\\.0, 720\\.0\\) US=1\\.777" "count:5:^LAYOUT band "
+  "expect:^HERO dict suit=.* gear=2 name=hero_vanto$" "count:15:^HERO mesh " "absent:^DISP CAPTURE"
+  "expect:^RIG env bloom=0\\.03 glow_intensity=0\\.16 hdr=1\\.35 " "count:5:^RIG light ")
 add_shot_test(map map "expect:^SHOT_SAVED map 1280x720$" png:map)
 add_shot_test(select select "expect:^SHOT_SAVED select 1280x720$" png:select)
 add_shot_test(fallthrough no_such_mode_xyz "count:1:^SHOT_SAVED " "expect:^QUALITY fps=60\\.0 " "expect:^SHOT_SAVED no_such_mode_xyz 1280x720$" png:no_such_mode_xyz)
@@ -393,3 +399,26 @@ add_shot_test(ankle ankle "count:55:^VEL n=[0-9]+ rel=" "expect:^SHOT_SAVED ankl
 set_tests_properties(e2e_gait e2e_plant e2e_emotes e2e_rigtest e2e_hero3q e2e_hero3q_aim PROPERTIES TIMEOUT 900)
 # The three-quarter survey's variants save under the same names.
 set_tests_properties(e2e_hero3q e2e_hero3q_aim e2e_hero3q_idle PROPERTIES RESOURCE_LOCK hero3q_captures)
+# The lobby's modals, the hero comparison, the menu audit, the match frames and top views.
+foreach(modal shop missions bp settings exit collection ranked)
+  add_shot_test(${modal} ${modal} "count:1:^SHOT_SAVED " "expect:^SHOT_SAVED ${modal} 1280x720$" png:${modal})
+endforeach()
+add_shot_test(herocompare herocompare "expect:^SHOT_SAVED herocompare 1280x720$" "expect:^SHOT_SAVED hero_flat 1280x720$"
+  png:herocompare png:hero_flat)
+add_shot_test(menuaudit menuaudit "expect:^MAUDIT lobby=true touch_scale=\\(1\\.0, 1\\.0\\)$"
+  "count:5:^MAUDIT (SHOP|COLLECTION|BATTLEPASS|MISSIONS|SETTINGS) opened=true buttons=[1-9][0-9]* labels=\\[.*back.*\\]$"
+  "count:5:^MAUDIT (SHOP|COLLECTION|BATTLEPASS|MISSIONS|SETTINGS) closed=true$" "absent:BUTTON_NOT_FOUND|NO_CLOSE_BUTTON")
+add_shot_test(perf perf "count:3:^PERF map=" "expect:^PERF map=city draw_calls=[0-9]+ objects=[0-9]+ primitives=[0-9]+ fps=.* mem_mb="
+  "expect:^PERF map=desert " "expect:^PERF map=island " "absent:^SHOT_SAVED")
+add_shot_test(island island "expect:^SHOT_SAVED island 1280x720$" "expect:^SHOT_SAVED island_top 1280x720$" png:island png:island_top)
+add_shot_test(desert desert "expect:^SHOT_SAVED desert 1280x720$" "expect:^SHOT_SAVED desert_top 1280x720$" png:desert png:desert_top)
+# The same screens in a 1920 x 1080 window; they share their captures' names with the runs above.
+foreach(screen splash select shop map)
+  add_shot_test(${screen}_hd --shot=${screen},--window=1920x1080 size:1920x1080 "expect:^SHOT_SAVED ${screen} 1920x1080$" png:${screen})
+endforeach()
+add_shot_test(lobby_hd --shot=lobby,--window=1920x1080 size:1920x1080 "expect:^SHOT_SAVED lobby 1920x1080$" png:lobby
+  "expect:^LAYOUT viewport=\\(1920\\.0, 1080\\.0\\) ui_rect=\\(1280\\.0, 720\\.0\\) US=1\\.777"
+  "expect:^DISPCAP .* vp=\\(1920\\.0, 1080\\.0\\)$")
+foreach(screen splash lobby select shop map)
+  set_tests_properties(e2e_${screen} e2e_${screen}_hd PROPERTIES RESOURCE_LOCK shot_${screen})
+endforeach()

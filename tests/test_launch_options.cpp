@@ -32,3 +32,24 @@ TEST(LaunchOptions, Table) {
         EXPECT_DOUBLE_EQ(o.layers, c.layers);
     }
 }
+
+TEST(LaunchOptions, WindowSizeTable) {
+    struct Case { std::vector<std::string> args; int w, h; } cases[] = {
+        {{}, 1280, 720},
+        {{"--window=1920x1080"}, 1920, 1080},
+        {{"--window=1920x1080", "--window=2400x1080"}, 2400, 1080},   // last wins
+        {{"--window=1920x1080", "--window=big"}, 1920, 1080},         // malformed: kept
+        {{"--window=1920"}, 1280, 720},
+        {{"--window=x1080"}, 1280, 720},
+        {{"--window=-1920x1080"}, 1280, 720},
+        {{"--window=10x10"}, 1280, 720},                              // too small
+        {{"--window=99999x1080"}, 1280, 720},                         // too large
+        {{"--window=1920x1080x3"}, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("none") : c.args.back());
+        auto o = parse_launch_options(c.args);
+        EXPECT_EQ(o.window_w, c.w);
+        EXPECT_EQ(o.window_h, c.h);
+    }
+}

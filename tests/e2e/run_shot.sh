@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # One headless diagnostic run of the game, checked by its printed lines and captures.
-#   run_shot.sh GAME PNGCHECK SHOTS_DIR MODE [expect:REGEX | count:N:REGEX | png:NAME[:CHECK]... | absent:REGEX | rc:N]...
+#   run_shot.sh GAME PNGCHECK SHOTS_DIR MODE [expect:REGEX | count:N:REGEX | png:NAME[:CHECK]... | absent:REGEX | rc:N
+#                                            | size:WxH]...
 # A MODE that starts with "--" is the whole command line instead, its options joined by commas
 # ("--cine,--duration=3").
 # A png check may add the backdrop colour and the subject's size (see png_check.cpp), e.g.
 #   png:clipwalk:bg=0.55,0.58,0.62:w=90-110:h=440-470
+# size: is the size the png: checks that follow it expect (1280x720).
 set -uo pipefail
 GAME="$1"; PNGCHECK="$2"; SHOTS="$3"; MODE="$4"; shift 4
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
@@ -12,6 +14,7 @@ OUT="$(mktemp)"
 trap 'rm -f "$OUT"' EXIT
 png_name() { local spec="${1#png:}"; echo "${spec%%:*}"; }
 png_opts() { local spec="${1#png:}"; [[ "$spec" == *:* ]] && echo "${spec#*:}" | tr ':' ' '; }
+SIZE=1280x720
 for a in "$@"; do [[ "$a" == png:* ]] && rm -f "$SHOTS/$(png_name "$a").png"; done
 if [[ "$MODE" == --* ]]; then IFS=, read -r -a ARGS <<<"$MODE"; else ARGS=("--shot=$MODE"); fi
 want_rc=0
@@ -28,8 +31,9 @@ for a in "$@"; do
     count:*) rest="${a#count:}"; n="${rest%%:*}"; re="${rest#*:}"
              got="$(grep -Ec -- "$re" "$OUT")"
              [[ "$got" == "$n" ]] || { echo "E2E FAIL /$re/ printed $got times, want $n"; fail=1; } ;;
+    size:*) SIZE="${a#size:}" ;;
     # shellcheck disable=SC2046
-    png:*) "$PNGCHECK" "$SHOTS/$(png_name "$a").png" 1280x720 $(png_opts "$a") || fail=1 ;;
+    png:*) "$PNGCHECK" "$SHOTS/$(png_name "$a").png" "$SIZE" $(png_opts "$a") || fail=1 ;;
   esac
 done
 exit $fail
