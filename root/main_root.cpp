@@ -6,6 +6,8 @@
 #include "screens/hero_select.h"
 #include "screens/lobby.h"
 #include "screens/splash.h"
+#include "shell/game.h"
+#include "shell/quality.h"
 #include "shell/ui.h"
 
 namespace game {
@@ -20,6 +22,8 @@ void Main::_ready() {
     capture_secs = options.capture_secs;
     cine_dist = options.cine_dist;
     cine_height = options.cine_height;
+    // The saved graphics quality, before anything is drawn.
+    if (const Game* g = Game::get()) apply_quality(g->quality);
 
     fade_layer_ = add<CanvasLayer>(100, "FadeLayer");
     fade = fade_layer_->add<ColorRect>("Fade");

@@ -1,4 +1,5 @@
 #include "shell/ui.h"
+#include <algorithm>
 #include <cmath>
 #include "platform/assets.h"
 #include "shell/economy.h"
@@ -30,15 +31,26 @@ std::unique_ptr<Label> Ui::txt(const std::string& text, int size, vec4 colour, b
 
 TextureRef Ui::_tex(const std::string& path) { return load_texture(path, true); }
 
-static std::unique_ptr<TextureRect> image_element(const std::string& path) {
+static std::vector<std::string>& missing_list() {
+    static std::vector<std::string> list;
+    return list;
+}
+const std::vector<std::string>& Ui::missing_images() { return missing_list(); }
+void Ui::clear_missing_images() { missing_list().clear(); }
+
+static std::unique_ptr<TextureRect> image_element(const std::string& path, bool named = false) {
     auto r = std::make_unique<TextureRect>();
     r->mouse_filter = MouseFilter::Ignore;
     r->texture = Ui::_tex(path);
+    if (named && !r->texture) {
+        auto& m = missing_list();
+        if (std::find(m.begin(), m.end(), path) == m.end()) m.push_back(path);
+    }
     return r;
 }
 
 std::unique_ptr<TextureRect> Ui::ar(const std::string& key, float h, vec4 tint) {
-    auto r = image_element(std::string(LAB) + key + ".png");
+    auto r = image_element(std::string(LAB) + key + ".png", true);
     if (!r->texture) return r; // missing label: an empty element of zero size
     r->stretch = StretchMode::KeepAspectCentered;
     r->modulate = tint;
@@ -49,7 +61,7 @@ std::unique_ptr<TextureRect> Ui::ar(const std::string& key, float h, vec4 tint) 
 }
 
 std::unique_ptr<TextureRect> Ui::glyph(const std::string& name, float size, vec4 tint) {
-    auto r = image_element(std::string(UIP) + name + ".png");
+    auto r = image_element(std::string(UIP) + name + ".png", !name.empty());
     if (!r->texture) return r;
     r->stretch = StretchMode::KeepAspectCentered;
     r->modulate = tint;

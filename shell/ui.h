@@ -3,6 +3,7 @@
 // Arabic text comes as pre-rendered label images; Latin text and numbers use the fonts.
 #include <memory>
 #include <string>
+#include <vector>
 #include "platform/gfx2d/font.h"
 #include "platform/gfx2d/style_box.h"
 #include "platform/math.h"
@@ -50,6 +51,11 @@ struct Ui {
     static std::unique_ptr<plat::Control> top_bar(const std::string& name_key, int level, int coins, int gems);
     static std::string _fmt(long long n);
     static std::unique_ptr<DialogLayer> dialog(const std::string& title_key, const std::string& yes_key, const std::string& no_key);
+
+    // Label images and glyphs asked for but missing, in the order asked (each once): a missing
+    // one shows nothing and says nothing, so the tests read them here.
+    static const std::vector<std::string>& missing_images();
+    static void clear_missing_images();
 };
 
 } // namespace game
