@@ -18,6 +18,8 @@ Task menuaudit(RunContext& ctx);
 Task perf(RunContext& ctx);
 Task island(RunContext& ctx);
 Task desert(RunContext& ctx);
+Task perf8(RunContext& ctx);
+Task labelaudit(RunContext& ctx);
 
 // Match demonstrations, and every name without a row (harness.cpp).
 Task match_demo(RunContext& ctx);

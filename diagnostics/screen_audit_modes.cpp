@@ -1,7 +1,11 @@
 // Screen audits and match frames: the lobby's menus opened and closed by taps, the cost of a
 // match's frame on each map, and the island and desert seen from the player and from above.
+#include <filesystem>
 #include <vector>
+#include "art/art.h"
 #include "battle/match.h"
+#include "characters/anim_rig.h"
+#include "characters/character.h"
 #include "diagnostics/measure.h"
 #include "diagnostics/modes.h"
 #include "diagnostics/stage.h"
@@ -127,5 +131,80 @@ static Task top_view(RunContext& ctx, int map, const std::string& name) {
 
 Task modes::island(RunContext& ctx) { co_await top_view(ctx, 2, "island"); }
 Task modes::desert(RunContext& ctx) { co_await top_view(ctx, 1, "desert"); }
+
+} // namespace game
+
+namespace game {
+
+using namespace plat;
+
+// Eight walking procedural humans in an island match: the pose machine's cost per human and
+// update, without and with the frames between.
+Task modes::perf8(RunContext& ctx) {
+    Match* m = open_match(ctx, 2, "city");
+    Ref<Match> match(m);
+    co_await ctx._wait(2.2);
+    if (!match || !m->world) co_return;
+    std::vector<AnimRig*> rigs;
+    for (int i = 0; i < 8; ++i) {
+        Appearance a = Character::defaults();
+        a.face = i % 5;
+        a.hair = i % 4;
+        a.outfit = i % 3;
+        a.build = i % 3;
+        a.color = i % 8;
+        const float x = -6.0f + 1.7f * float(i);
+        auto* holder = m->world->add<Node3D>("Walker" + std::to_string(i));
+        holder->set_position(vec3(x, Art::_island_h(x, -14.0f), -14.0f));
+        auto c = std::make_unique<Character>();
+        c->setup(a);
+        Character* ch = holder->add_child(std::move(c));
+        auto* rig = m->world->add<AnimRig>("Rig" + std::to_string(i));
+        rig->setup(ch);
+        rig->set_state("walk");
+        rigs.push_back(rig);
+    }
+    co_await ctx._wait(0.5);
+    const double t0 = SceneTree::now_us();
+    for (int k = 0; k < 600; ++k)
+        for (AnimRig* r : rigs) r->update(1.0f / 60.0f, 1.45f);
+    print_line("RIG8_us_per_char_per_update " + str((SceneTree::now_us() - t0) / 600.0 / 8.0));
+    const double t1 = SceneTree::now_us();
+    for (int k = 0; k < 120; ++k) {
+        for (AnimRig* r : rigs) r->update(1.0f / 60.0f, 1.45f);
+        co_await ctx.tree()->next_frame();
+    }
+    const double us_frame = (SceneTree::now_us() - t1) / 120.0;
+    print_line("FRAME8_ms " + str(us_frame / 1000.0) + " fps=" + str(1000000.0 / us_frame));
+    co_await ctx._capture("perf8");
+}
+
+// Where the label images of the match's buttons sit inside them, once the demo script has
+// stopped.
+Task modes::labelaudit(RunContext& ctx) {
+    Match* m = open_match(ctx, 2, "city");
+    Ref<Match> match(m);
+    co_await ctx._wait(3.0);
+    if (!match) co_return;
+    m->demo_mode = "";
+    co_await ctx._wait(0.3);
+    for (Button* b : ctx._screen_buttons()) {
+        TextureRect* lab = nullptr;
+        for (int i = 0; i < b->child_count(); ++i)
+            if (auto* tr = dynamic_cast<TextureRect*>(b->child(i));
+                tr && tr->texture && tr->texture->path().find("labels/") != std::string::npos)
+                lab = tr;
+        if (!lab) continue;
+        const Rect2 br = b->global_rect(), lr = lab->global_rect();
+        const float bc = br.position.x + br.size.x / 2, lc = lr.position.x + lr.size.x / 2;
+        const std::string key = std::filesystem::path(lab->texture->path()).filename().string();
+        print_line("LABEL handler=" + (b->name().empty() ? std::string("?") : b->name()) + " key=" + key +
+                   " btn_rect=" + str(br) + " lab_rect=" + str(lr) + " centre_offset=" + str(lc - bc) +
+                   " centre_inside=" + str(lc > br.position.x && lc < br.position.x + br.size.x) +
+                   " gap_button_to_label=" + str(lr.position.y - (br.position.y + br.size.y)) +
+                   " gap_to_edge=" + str(720.0f - (lr.position.y + lr.size.y)));
+    }
+    co_await ctx._capture("labels");
+}
 
 } // namespace game

@@ -422,3 +422,7 @@ add_shot_test(lobby_hd --shot=lobby,--window=1920x1080 size:1920x1080 "expect:^S
 foreach(screen splash lobby select shop map)
   set_tests_properties(e2e_${screen} e2e_${screen}_hd PROPERTIES RESOURCE_LOCK shot_${screen})
 endforeach()
+add_shot_test(perf8 perf8 "expect:^RIG8_us_per_char_per_update [0-9.]+$" "expect:^FRAME8_ms [0-9.]+ fps=[0-9.]+$"
+  "expect:^SHOT_SAVED perf8 1280x720$" png:perf8)
+# Every label sits inside its button (a label outside would print centre_inside=false).
+add_shot_test(labelaudit labelaudit "expect:^SHOT_SAVED labels 1280x720$" "absent:centre_inside=false" png:labels)
