@@ -26,6 +26,12 @@ template <class F> void each_mesh(Object* o, const F& f) {
     for (int i = 0; i < o->child_count(); ++i) each_mesh(o->child(i), f);
 }
 
+// The four display lights reach only what carries this render layer (the display player):
+// lit by all four, the whole backdrop would cost a software rasteriser two frames in three.
+constexpr uint32_t HERO_LIGHT_LAYER = 1u << 4;
+
+void light_only_the_hero(Light3D* l) { l->light.cull_mask = HERO_LIGHT_LAYER; }
+
 std::string parent_name(const Node3D* n) {
     const Object* p = n ? n->parent() : nullptr;
     return p ? p->name() : "none";
@@ -56,11 +62,14 @@ void Lobby::_build_world() {
                                   hero_spot + vec3(0, 0.008f, 0), vec3(1), vec3(0), "HeroContact");
     contact->cast_shadow = false;
 
-    kit::point_light(world, hero_spot + vec3(-4.5f, 6.5f, 3.5f), vec3(1.0f, 0.82f, 0.55f), 1.05f, 26.0f, "Key");
-    kit::point_light(world, hero_spot + vec3(0, 2.2f, 3.6f), vec3(0.55f, 0.72f, 1.0f), 0.55f, 10.0f, "Fill");
-    kit::spot_light(world, hero_spot + vec3(0.6f, 4.6f, 3.4f), hero_spot + vec3(0, 1.2f, 0), vec3(1.0f, 0.9f, 0.75f),
-                    0.95f, 14.0f, 34.0f, "Face");
-    kit::point_light(world, hero_spot + vec3(5.0f, 4.0f, -6.0f), vec3(0.3f, 0.6f, 1.0f), 0.85f, 26.0f, "Rim");
+    light_only_the_hero(kit::point_light(world, hero_spot + vec3(-4.5f, 6.5f, 3.5f), vec3(1.0f, 0.82f, 0.55f), 1.05f,
+                                         26.0f, "Key"));
+    light_only_the_hero(kit::point_light(world, hero_spot + vec3(0, 2.2f, 3.6f), vec3(0.55f, 0.72f, 1.0f), 0.55f, 10.0f,
+                                         "Fill"));
+    light_only_the_hero(kit::spot_light(world, hero_spot + vec3(0.6f, 4.6f, 3.4f), hero_spot + vec3(0, 1.2f, 0),
+                                        vec3(1.0f, 0.9f, 0.75f), 0.95f, 14.0f, 34.0f, "Face"));
+    light_only_the_hero(kit::point_light(world, hero_spot + vec3(5.0f, 4.0f, -6.0f), vec3(0.3f, 0.6f, 1.0f), 0.85f,
+                                         26.0f, "Rim"));
 
     cam = kit::camera(world, 50.0f, 400.0f, hero_spot + vec3(0, 1.62f, 8.4f), hero_spot + vec3(0, -0.775f, -0.6f),
                       "LobbyCam");
@@ -116,6 +125,7 @@ void Lobby::_add_hero_display() {
     p->yaw = 180.0f;
     Player* disp = world->add_child(std::move(p));
     hero_disp = disp;
+    each_mesh(disp, [](MeshInstance3D* mi) { mi->layers |= HERO_LIGHT_LAYER; });
     // The player's build takes the view; the lobby's camera stays in charge.
     if (cam) cam->make_current();
     print_line("LOBBY DISPLAY " + (disp->hero.id.empty() ? std::string("?") : disp->hero.id) + " at " +
