@@ -20,6 +20,9 @@ Task island(RunContext& ctx);
 Task desert(RunContext& ctx);
 Task perf8(RunContext& ctx);
 Task labelaudit(RunContext& ctx);
+Task pausecheck(RunContext& ctx);
+Task feedcheck(RunContext& ctx);
+Task playsize(RunContext& ctx);
 
 // Match demonstrations, and every name without a row (harness.cpp).
 Task match_demo(RunContext& ctx);

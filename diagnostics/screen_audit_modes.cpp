@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <vector>
 #include "art/art.h"
+#include "battle/hud.h"
 #include "battle/match.h"
+#include "battle/player.h"
 #include "characters/anim_rig.h"
 #include "characters/character.h"
 #include "diagnostics/measure.h"
@@ -48,8 +50,9 @@ Match* open_match(RunContext& ctx, int map, const std::string& demo) {
 
 const char* MAP_NAMES[3] = {"city", "desert", "island"};
 
-// The match's safe-zone wall, once the match has one.
-void hide_zone_wall(Match&) {}
+void hide_zone_wall(Match& m) {
+    if (MeshInstance3D* wall = m.zone_mesh.get()) wall->visible = false;
+}
 
 } // namespace
 
@@ -205,6 +208,123 @@ Task modes::labelaudit(RunContext& ctx) {
                    " gap_to_edge=" + str(720.0f - (lr.position.y + lr.size.y)));
     }
     co_await ctx._capture("labels");
+}
+
+} // namespace game
+
+namespace game {
+
+using namespace plat;
+
+namespace {
+
+// Physics steps until the match's player stands on the ground out of its drop, at most 900.
+Task wait_landed(RunContext& ctx, const Ref<Match>& match) {
+    for (int i = 0; i < 900; ++i) {
+        Match* m = match.get();
+        Player* p = m ? m->player.get() : nullptr;
+        if (!m || (p && p->on_floor && !p->drop_phase)) co_return;
+        co_await ctx.tree()->next_physics();
+    }
+}
+
+int overlay_children(const Ref<Match>& match) {
+    Match* m = match.get();
+    Control* o = m ? m->overlay.get() : nullptr;
+    return o ? o->child_count() : 0;
+}
+
+} // namespace
+
+// The pause button opens the pause card and its back button closes it again.
+Task modes::pausecheck(RunContext& ctx) {
+    Ref<Match> match(open_match(ctx, 2, ""));
+    co_await ctx._wait(3.0);
+    set_touch_scale(ctx);
+    co_await wait_landed(ctx, match);
+    Button* pause = nullptr;
+    for (Button* b : ctx._screen_buttons())
+        if (RunContext::_label_of(b) == "crosshair" && b->size().x * ctx._touch_scale.x < 100.0f) pause = b;
+    if (!pause) {
+        print_line("PAUSECHECK FAIL no pause button");
+        co_return;
+    }
+    const int before = overlay_children(match);
+    co_await ctx._tap(pause);
+    co_await ctx._wait(0.5);
+    const int after = overlay_children(match);
+    print_line("PAUSECHECK after_one_tap overlays " + str(before) + " -> " + str(after) + " opened=" + str(after > before));
+    if (after <= before) {
+        print_line("PAUSECHECK FAIL panel did not stay open");
+        co_return;
+    }
+    Button* back = ctx._find_btn("back");
+    if (!back) {
+        print_line("PAUSECHECK NO_WAY_OUT");
+        co_return;
+    }
+    co_await ctx._tap(back);
+    co_await ctx._wait(0.4);
+    print_line("PAUSECHECK closed_again=" + str(overlay_children(match) < after));
+}
+
+// One kill-feed row in a normal island match, once the player has landed.
+Task modes::feedcheck(RunContext& ctx) {
+    Ref<Match> match(open_match(ctx, 2, ""));
+    co_await wait_landed(ctx, match);
+    co_await ctx._wait(0.4);
+    Match* m = match.get();
+    HUD* hud = m ? m->hud.get() : nullptr;
+    if (!hud) co_return;
+    hud->add_feed_ar({"killed", "hero_haris"});
+    co_await ctx._wait(0.5);
+    co_await ctx._capture("feedcheck");
+    hud = match ? match->hud.get() : nullptr;
+    VBoxContainer* feed = hud ? hud->feed.get() : nullptr;
+    print_line("FEEDCHECK captured, feed children=" + str(feed ? feed->child_count() : -1));
+}
+
+// How large the player's figure stands in its own camera's view: the figure in one flat
+// colour with every drawing layer hidden, then as it is.
+Task modes::playsize(RunContext& ctx) {
+    Ref<Match> match(open_match(ctx, 2, "city"));
+    co_await ctx._wait(2.6);
+    Player* p = match ? match->player.get() : nullptr;
+    if (!p) co_return;
+    Ref<Player> player(p);
+    p->move_input = vec2(0.0f);
+    co_await ctx._wait(0.6);
+    if (!player) co_return;
+    Camera3D* cam = p->cam.get();
+    p->move_input = vec2(0.0f);
+    co_await ctx._wait(0.3);
+    if (!player || !match) co_return;
+    auto magenta = std::make_shared<StandardMaterial>();
+    magenta->albedo = vec4(1, 0, 1, 1);
+    magenta->unshaded = true;
+    std::vector<std::pair<Ref<MeshInstance3D>, MaterialRef>> saved;
+    for (MeshInstance3D* mi : Measure::_mesh_instances(p->model.get())) {
+        const Aabb box = mi->mesh->aabb().transformed(mi->global_transform());
+        if (box.size.y < 0.05f) continue;
+        saved.emplace_back(mi, mi->material_override);
+        mi->material_override = magenta;
+    }
+    std::vector<Ref<CanvasLayer>> hidden;
+    for (Object* parent : {ctx.root.root_object(), static_cast<Object*>(match.get())})
+        for (int i = 0; i < parent->child_count(); ++i)
+            if (auto* l = dynamic_cast<CanvasLayer*>(parent->child(i)); l && l->visible) {
+                l->visible = false;
+                hidden.emplace_back(l);
+            }
+    co_await ctx._wait(0.2);
+    co_await ctx._capture("playsize_black");
+    for (auto& l : hidden)
+        if (CanvasLayer* c = l.get()) c->visible = true;
+    for (auto& [mi, mat] : saved)
+        if (MeshInstance3D* m = mi.get()) m->material_override = mat;
+    print_line("PLAYSIZE cam_offset=" + (cam ? str(cam->position()) : std::string("none")) +
+               " fov=" + (cam ? str(cam->fov) : std::string("none")) + " meshes=" + str(long(saved.size())));
+    co_await ctx._capture("playsize");
 }
 
 } // namespace game

@@ -424,5 +424,10 @@ foreach(screen splash lobby select shop map)
 endforeach()
 add_shot_test(perf8 perf8 "expect:^RIG8_us_per_char_per_update [0-9.]+$" "expect:^FRAME8_ms [0-9.]+ fps=[0-9.]+$"
   "expect:^SHOT_SAVED perf8 1280x720$" png:perf8)
+add_shot_test(pausecheck pausecheck "expect:^PAUSECHECK after_one_tap overlays 0 -> 1 opened=true$"
+  "expect:^PAUSECHECK closed_again=true$" "absent:PAUSECHECK (FAIL|NO_WAY_OUT)")
+add_shot_test(feedcheck feedcheck "expect:^FEEDCHECK captured, feed children=1$" "expect:^SHOT_SAVED feedcheck 1280x720$" png:feedcheck)
+add_shot_test(playsize playsize "expect:^PLAYSIZE cam_offset=\\(.*\\) fov=68\\.0 meshes=[1-9][0-9]*$"
+  "expect:^SHOT_SAVED playsize_black 1280x720$" "expect:^SHOT_SAVED playsize 1280x720$" png:playsize_black png:playsize)
 # Every label sits inside its button (a label outside would print centre_inside=false).
 add_shot_test(labelaudit labelaudit "expect:^SHOT_SAVED labels 1280x720$" "absent:centre_inside=false" png:labels)

@@ -66,7 +66,8 @@ TEST(ModeTable, EveryModeOnceWithItsFamily) {
 TEST(ModeTable, BuiltModesHaveTheirFunction) {
     // Built today; the lobby group shares the lobby's screen, "emote" and the demos the match's.
     const char* built[] = {"splash", "lobby", "herocompare", "shop", "missions", "bp", "settings", "exit", "map",
-                           "collection", "ranked", "select", "emote", "heroparts", "herolineup", "rolecheck",
+                           "collection", "ranked", "select", "perf", "island", "desert", "perf8", "menuaudit",
+                           "labelaudit", "pausecheck", "feedcheck", "playsize", "emote", "heroparts", "herolineup", "rolecheck",
                            "heroshot", "herofaces", "fieldchar", "heromeasure", "plates", "clipprobe", "clipbind",
                            "clipposer", "clipwalk", "bindcheck", "persistA", "persistB", "savecheck", "economy",
                            "city", "city2", "knife", "victory", "defeat", "mapprev", "animdemo", "probeattack",
@@ -85,12 +86,8 @@ TEST(ModeTable, BuiltModesHaveTheirFunction) {
         ASSERT_NE(row, nullptr);
         EXPECT_NE(row->run, nullptr);
     }
-    for (const char* n : {"perf"}) {
-        SCOPED_TRACE(n);
-        const game::ShotMode* row = find_shot_mode(n);
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->run, nullptr);  // not built yet
-    }
+    // Every row of the table is built now.
+    for (const game::ShotMode& m : shot_modes()) EXPECT_NE(m.run, nullptr) << m.name;
     // The ten lobby names share one block.
     for (const char* n : {"herocompare", "shop", "missions", "bp", "settings", "exit", "map", "collection", "ranked"})
         EXPECT_EQ(find_shot_mode(n)->run, find_shot_mode("lobby")->run) << n;
