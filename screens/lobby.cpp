@@ -1,4 +1,5 @@
 #include "screens/lobby.h"
+#include "screens/lobby_style.h"
 #include <algorithm>
 #include <cmath>
 #include "battle/player.h"
@@ -13,18 +14,10 @@
 namespace game {
 
 using namespace plat;
+using namespace lobby_style;
 
 namespace {
 
-const vec4 MENU_BASE(0.07f, 0.14f, 0.28f, 1.0f);
-const vec4 DARK_BTN(0.08f, 0.11f, 0.17f, 1.0f);
-const vec4 PLAY_BASE(0.98f, 0.6f, 0.1f, 1.0f);
-const vec4 TILE_FILL(0.05f, 0.08f, 0.13f, 0.95f);
-const vec4 TILE_GREY(0.42f, 0.46f, 0.52f, 0.9f);
-const vec4 PANEL_FILL(0.03f, 0.06f, 0.11f, 0.88f);
-const vec4 PANEL_BORDER(0.2f, 0.44f, 0.8f, 0.85f);
-const vec4 LIGHT_GOLD(1.0f, 0.88f, 0.55f, 1.0f);
-const vec4 LIGHT_BLUE(0.6f, 0.85f, 1.0f, 1.0f);
 const std::string SOON = "قريباً";
 
 struct MenuRow { const char* glyph; const char* key; void (Lobby::*open)(); };
@@ -451,8 +444,36 @@ void Lobby::_open_from_menu(const std::string& kind, void (Lobby::*open)()) {
     (this->*open)();
 }
 
-void Lobby::_mark_modal(const ModalRecord& m, const std::string& kind) {
+ModalRecord Lobby::_menu_modal(const std::string& kind, const std::string& title_key, float w, float h) {
+    ModalRecord m = _modal(title_key, w, h);
     if (m.layer) m.layer->set_meta("menu", kind);
+    return m;
+}
+
+Control* Lobby::_dim_layer(const std::string& name, float dim_alpha) {
+    if (!overlay) return nullptr;
+    auto* layer = overlay->add<Control>(name);
+    Ui::fill(layer);
+    layer->mouse_filter = MouseFilter::Stop;
+    auto* dim = layer->add<ColorRect>("Dim");
+    Ui::fill(dim);
+    dim->color = vec4(0, 0, 0, dim_alpha);
+    dim->mouse_filter = MouseFilter::Stop;
+    return layer;
+}
+
+Button* Lobby::_row_button(Control* row, vec4 base, const std::string& key) {
+    auto* b = row->add_child(Ui::blue_btn(M(140), M(50), base, 12));
+    Ui::at(b, 1, 0.5f, -M(156), -M(25), M(140), M(50));
+    Ui::btn_content(b, key, "", M(24));
+    return b;
+}
+
+void Lobby::_after_payment(const std::string& toast, void (Lobby::*reopen)()) {
+    G()->save_profile();
+    _refresh_money();
+    _show_toast(toast);
+    (this->*reopen)();
 }
 
 void Lobby::_close_top() {

@@ -139,7 +139,15 @@ private:
     // A menu button opens its modal once: a second tap before the first modal has taken the
     // screen (two taps in one frame) finds it on top and does nothing.
     void _open_from_menu(const std::string& kind, void (Lobby::*open)());
-    void _mark_modal(const ModalRecord& m, const std::string& kind);
+    // `_modal` for a menu's own modal: marked with its kind, which the menu's guard reads.
+    ModalRecord _menu_modal(const std::string& kind, const std::string& title_key, float w, float h);
+    // A full-screen layer on the overlay, stopping the pointer, over a black dim.
+    plat::Control* _dim_layer(const std::string& name, float dim_alpha);
+    // The right end of a modal row: its 140 x 50 button holding a label image.
+    plat::Button* _row_button(plat::Control* row, plat::vec4 base, const std::string& key);
+    // What every paying action does after the rule paid: save once, show the money and a
+    // toast, and open the fresh modal over the one pressed.
+    void _after_payment(const std::string& toast, void (Lobby::*reopen)());
     void _close_top();
     void _restyle_tiles();
     void _restyle_quality_row();

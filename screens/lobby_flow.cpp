@@ -30,14 +30,8 @@ void mode_look(Button* b, bool selected) {
 } // namespace
 
 void Lobby::_open_map_select() {
-    if (!overlay) return;
-    auto* layer = overlay->add<Control>("MapSelect");
-    Ui::fill(layer);
-    layer->mouse_filter = MouseFilter::Stop;
-    auto* dim = layer->add<ColorRect>("Dim");
-    Ui::fill(dim);
-    dim->color = vec4(0, 0, 0, 0.965f);
-    dim->mouse_filter = MouseFilter::Stop;
+    Control* layer = _dim_layer("MapSelect", 0.965f);
+    if (!layer) return;
     auto* title = layer->add_child(Ui::ar("choose_map", M(52)));
     Ui::atc(title, 0.5f, 0, 0, M(66));
     for (int i = 0; i < 3; ++i) {
@@ -92,13 +86,7 @@ void Lobby::_start_mapmaking(int map_index) {
     if (!overlay) return;
     for (int i = 0; i < overlay->child_count(); ++i)
         if (Object* c = overlay->child(i); !c->is_queued_for_deletion()) c->queue_free();
-    auto* layer = overlay->add<Control>("Searching");
-    Ui::fill(layer);
-    layer->mouse_filter = MouseFilter::Stop;
-    auto* dim = layer->add<ColorRect>("Dim");
-    Ui::fill(dim);
-    dim->color = vec4(0, 0, 0, 0.94f);
-    dim->mouse_filter = MouseFilter::Stop;
+    Control* layer = _dim_layer("Searching", 0.94f);
     auto* title = layer->add_child(Ui::ar("searching", M(54)));
     Ui::atc(title, 0.5f, 0.5f, 0, -M(53));
     const int m = std::clamp(map_index, 0, 2);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "platform/assets.h"
 #include "screens/lobby.h"
+#include "screens/lobby_style.h"
 #include "shell/game.h"
 #include "shell/meta_game.h"
 #include "shell/ui.h"
@@ -9,6 +10,7 @@
 namespace game {
 
 using namespace plat;
+using namespace lobby_style;
 
 namespace {
 
@@ -16,13 +18,6 @@ struct Tier { int coins; const char* item; };
 const Tier TIERS[BATTLE_PASS_TIERS] = {{200, ""}, {400, ""}, {700, ""}, {1000, ""}, {1500, ""}, {0, "skin_malik"}};
 const int MISSION_REWARDS[5] = {150, 300, 800, 500, 600};
 
-const vec4 GREEN(0.16f, 0.55f, 0.28f, 1.0f);
-const vec4 GREY(0.3f, 0.33f, 0.38f, 1.0f);
-const vec4 CLAIMED(0.1f, 0.13f, 0.18f, 1.0f);
-const vec4 ROW_FILL(0.05f, 0.09f, 0.16f, 0.95f);
-const vec4 ROW_BLUE(0.2f, 0.48f, 0.85f, 0.85f);
-const vec4 ROW_GREEN(0.3f, 0.85f, 0.45f, 0.9f);
-const vec4 LIGHT_BLUE(0.6f, 0.82f, 1.0f, 1.0f);
 
 int today_key() {
     const LocalDateTime d = local_now();
@@ -34,9 +29,8 @@ int today_key() {
 // ---- battle pass ----
 
 void Lobby::_open_battlepass() {
-    ModalRecord m = _modal("bp_title", 880, 720);
+    ModalRecord m = _menu_modal("battlepass", "bp_title", 880, 720);
     if (!m.box) return;
-    _mark_modal(m, "battlepass");
     auto* season = m.box->add_child(Ui::ar("bp_season", M(32), Ui::GOLD));
     season->size_flags_h = SIZE_SHRINK_CENTER;
     const Game* g = G();
@@ -51,10 +45,8 @@ void Lobby::_open_battlepass() {
         Ui::at(lab, 0, 0, M(68), M(8), 0, M(25));
         auto* gate = row->add_child(Ui::ar("gate_t" + std::to_string(i + 1), M(17), LIGHT_BLUE));
         Ui::at(gate, 0, 0, M(68), M(40), 0, M(17));
-        auto* b = row->add_child(Ui::blue_btn(M(140), M(50), claimed ? CLAIMED : open ? GREEN : GREY, 12));
+        Button* b = _row_button(row, claimed ? CLAIMED : open ? GREEN : GREY, claimed ? "claimed" : open ? "claim" : "locked");
         b->set_name("Claim");
-        Ui::at(b, 1, 0.5f, -M(156), -M(25), M(140), M(50));
-        Ui::btn_content(b, claimed ? "claimed" : open ? "claim" : "locked", "", M(24));
         if (!claimed && open) {
             const Tier tier = TIERS[i];
             b->pressed.connect([this, i, tier] { _claim_tier(i, tier.coins, tier.item); }, this);
@@ -65,19 +57,15 @@ void Lobby::_open_battlepass() {
 bool Lobby::_claim_tier(int i, int coins, const std::string& item_id) {
     Game* g = G();
     if (!claim_tier(g->profile(), g->heroes, i, coins, item_id)) return false;
-    g->save_profile();
-    _refresh_money();
-    _show_toast("OK");
-    _open_battlepass();
+    _after_payment("OK", &Lobby::_open_battlepass);
     return true;
 }
 
 // ---- missions ----
 
 void Lobby::_open_missions() {
-    ModalRecord m = _modal("missions_title", 880, 620);
+    ModalRecord m = _menu_modal("missions", "missions_title", 880, 620);
     if (!m.box) return;
-    _mark_modal(m, "missions");
     const Game* g = G();
     for (int i = 0; i < 5; ++i) {
         const size_t k = size_t(i);
@@ -106,10 +94,8 @@ void Lobby::_open_missions() {
         Ui::at(reward, 1, 0.5f, -M(300), -M(16), M(96), M(32));
         auto* coin = row->add_child(Ui::glyph("coin", M(26), Ui::GOLD));
         Ui::at(coin, 1, 0.5f, -M(198), -M(13), M(26), M(26));
-        auto* b = row->add_child(Ui::blue_btn(M(140), M(50), claimed ? CLAIMED : done ? GREEN : GREY, 12));
+        Button* b = _row_button(row, claimed ? CLAIMED : done ? GREEN : GREY, claimed ? "claimed" : done ? "claim" : "locked");
         b->set_name("Claim");
-        Ui::at(b, 1, 0.5f, -M(156), -M(25), M(140), M(50));
-        Ui::btn_content(b, claimed ? "claimed" : done ? "claim" : "locked", "", M(24));
         if (!claimed && done) {
             const int reward_coins = MISSION_REWARDS[i];
             b->pressed.connect([this, i, reward_coins] { _claim_mission(i, reward_coins); }, this);
@@ -120,19 +106,15 @@ void Lobby::_open_missions() {
 bool Lobby::_claim_mission(int i, int reward) {
     Game* g = G();
     if (!claim_mission(g->profile(), i, reward)) return false;
-    g->save_profile();
-    _refresh_money();
-    _show_toast("+" + std::to_string(reward));
-    _open_missions();
+    _after_payment("+" + std::to_string(reward), &Lobby::_open_missions);
     return true;
 }
 
 // ---- daily gift ----
 
 void Lobby::_open_daily() {
-    ModalRecord m = _modal("login_reward", 620, 380);
+    ModalRecord m = _menu_modal("daily", "login_reward", 620, 380);
     if (!m.box) return;
-    _mark_modal(m, "daily");
     // The key of the day the modal opened on: claimed after midnight, it still pays that day.
     const int key = today_key();
     const bool claimed = G()->daily_day == key;
@@ -166,9 +148,8 @@ bool Lobby::_claim_daily() { return _claim_daily(today_key()); }
 // ---- achievements ----
 
 void Lobby::_open_achievements() {
-    ModalRecord m = _modal("achieve", 620, 460);
+    ModalRecord m = _menu_modal("achievements", "achieve", 620, 460);
     if (!m.box) return;
-    _mark_modal(m, "achievements");
     const Game* g = G();
     const std::pair<const char*, int> rows[4] = {
         {"stat_matches", g->matches}, {"stat_wins", g->wins}, {"stat_kills", g->kills_total}, {"stat_best", g->best_kills}};

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "art/art.h"
 #include "screens/lobby.h"
+#include "screens/lobby_style.h"
 #include "shell/economy.h"
 #include "shell/game.h"
 #include "shell/quality.h"
@@ -10,14 +11,10 @@
 namespace game {
 
 using namespace plat;
+using namespace lobby_style;
 
 namespace {
 
-const vec4 DARK_BTN(0.08f, 0.11f, 0.17f, 1.0f);
-const vec4 GREEN(0.16f, 0.55f, 0.28f, 1.0f);
-const vec4 ROW_FILL(0.05f, 0.09f, 0.16f, 0.95f);
-const vec4 ROW_BLUE(0.2f, 0.48f, 0.85f, 0.85f);
-const vec4 LIGHT_BLUE(0.6f, 0.82f, 1.0f, 1.0f);
 
 Button* text_button(Control* parent, const std::string& text, float w, float h, bool on, int font_px) {
     auto* b = parent->add_child(Ui::blue_btn(w, h, on ? Ui::BLUE : DARK_BTN, 12));
@@ -41,9 +38,8 @@ HBoxContainer* centred_row(VBoxContainer* box) {
 
 void Lobby::_open_settings() {
     // Taller than its first design (400): the seven rows need about 300 units of their own.
-    ModalRecord m = _modal("settings_title", 760, 430);
+    ModalRecord m = _menu_modal("settings", "settings_title", 760, 430);
     if (!m.box) return;
-    _mark_modal(m, "settings");
     Game* g = G();
     auto head = [&](const char* key) {
         auto* l = m.box->add_child(Ui::ar(key, M(26)));
@@ -106,9 +102,8 @@ void Lobby::_set_cam(int i) {
 
 void Lobby::_open_collection() {
     // As tall as the battle pass: the eight cards and the two weapon rows show without scrolling.
-    ModalRecord m = _modal("collection_title", 880, 720);
+    ModalRecord m = _menu_modal("collection", "collection_title", 880, 720);
     if (!m.box) return;
-    _mark_modal(m, "collection");
     Game* g = G();
     auto* grid = m.box->add<GridContainer>("Heroes");
     grid->columns = 4;
@@ -162,9 +157,8 @@ void Lobby::_pick_hero(int i) {
 // ---- ranked ladder ----
 
 void Lobby::_open_ranked() {
-    ModalRecord m = _modal("ranked_ar", 880, 720);
+    ModalRecord m = _menu_modal("ranked", "ranked_ar", 880, 720);
     if (!m.box) return;
-    _mark_modal(m, "ranked");
     const std::vector<LadderRow> rows = G()->ladder();
     for (size_t i = 0; i < rows.size(); ++i) {
         const LadderRow& r = rows[i];

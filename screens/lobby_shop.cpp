@@ -1,6 +1,7 @@
 // The lobby's modal frame, its shop and the row builder the collection shares.
 #include "platform/scene_tree.h"
 #include "screens/lobby.h"
+#include "screens/lobby_style.h"
 #include "shell/game.h"
 #include "shell/meta_game.h"
 #include "shell/ui.h"
@@ -8,6 +9,7 @@
 namespace game {
 
 using namespace plat;
+using namespace lobby_style;
 
 namespace {
 
@@ -20,21 +22,13 @@ const ShopItem SHOP[5] = {
     {"item_chute_royal", "ROYAL PARACHUTE", 300, "coins", "chute_royal", "star"},
 };
 
-const vec4 GREEN(0.16f, 0.55f, 0.28f, 1.0f);
-const vec4 GREY(0.3f, 0.33f, 0.38f, 1.0f);
 
 } // namespace
 
 ModalRecord Lobby::_modal(const std::string& title_key, float w, float h) {
     ModalRecord m;
-    if (!overlay) return m;
-    auto* layer = overlay->add<Control>("Modal_" + title_key);
-    Ui::fill(layer);
-    layer->mouse_filter = MouseFilter::Stop;
-    auto* dim = layer->add<ColorRect>("Dim");
-    Ui::fill(dim);
-    dim->color = vec4(0, 0, 0, 0.88f);
-    dim->mouse_filter = MouseFilter::Stop;
+    Control* layer = _dim_layer("Modal_" + title_key, 0.88f);
+    if (!layer) return m;
     auto* card = layer->add_child(Ui::panel(M(w), M(h), vec4(0.04f, 0.07f, 0.13f, 0.98f), vec4(0.3f, 0.6f, 1.0f, 0.9f), 18));
     card->set_name("Card");
     Ui::at(card, 0.5f, 0.5f, -M(w) / 2, -M(h) / 2, M(w), M(h));
@@ -59,9 +53,8 @@ ModalRecord Lobby::_modal(const std::string& title_key, float w, float h) {
 }
 
 void Lobby::_open_shop() {
-    ModalRecord m = _modal("shop_title", 880, 620);
+    ModalRecord m = _menu_modal("shop", "shop_title", 880, 620);
     if (!m.box) return;
-    _mark_modal(m, "shop");
     for (const ShopItem& it : SHOP) _row(m.box, it.glyph, it.en, it.key, it.price, it.kind, false, it.id);
 }
 
@@ -95,11 +88,8 @@ Button* Lobby::_row(VBoxContainer* box, const std::string& glyph, const std::str
                                              price_kind == "coins" ? Ui::GOLD : vec4(0.6f, 0.85f, 1.0f, 1)));
         Ui::at(cur, 1, 0.5f, -M(202), -M(13), M(26), M(26));
     }
-    auto* b = row->add_child(Ui::blue_btn(M(140), M(50), live ? GREEN : GREY, 12));
+    Button* b = _row_button(row, live ? GREEN : GREY, owned ? "owned" : locked ? "locked" : price == 0 ? "free" : "buy");
     b->set_name("Buy");
-    Ui::at(b, 1, 0.5f, -M(156), -M(25), M(140), M(50));
-    const char* key = owned ? "owned" : locked ? "locked" : price == 0 ? "free" : "buy";
-    Ui::btn_content(b, key, "", M(24));
     if (live)
         b->pressed.connect([this, price, price_kind, b, item_id] { _buy(price, price_kind, b, item_id); }, this);
     return b;
@@ -116,11 +106,8 @@ bool Lobby::_buy(int price, const std::string& kind, Button* btn, const std::str
         if (btn) btn->modulate = vec4(1.0f, 0.5f, 0.45f, 1.0f);
         return false;
     }
-    g->save_profile();
-    _refresh_money();
-    _show_toast("OK  -" + std::to_string(price));
     if (btn) btn->modulate = vec4(0.6f, 1.0f, 0.6f, 1.0f);
-    _open_shop();
+    _after_payment("OK  -" + std::to_string(price), &Lobby::_open_shop);
     return true;
 }
 

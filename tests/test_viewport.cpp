@@ -8,13 +8,21 @@
 
 using namespace plat;
 
-TEST(OffscreenViewport, OwnWorldReadBackAndLiveImage) {
+namespace {
+// A headless window with a black clear colour.
+bool headless(App& app) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    App app;
     AppConfig cfg;
     cfg.audio = false;
-    if (!app.init(cfg)) GTEST_SKIP() << "no GL context";
+    if (!app.init(cfg)) return false;
     app.set_clear_color(vec4(0, 0, 0, 1));
+    return true;
+}
+} // namespace
+
+TEST(OffscreenViewport, OwnWorldReadBackAndLiveImage) {
+    App app;
+    if (!headless(app)) GTEST_SKIP() << "no GL context";
     auto* vp = app.tree().root()->add<Viewport3D>("Portrait");
     vp->size = {256, 256};
     vp->want_readback = true;
@@ -60,12 +68,8 @@ TEST(OffscreenViewport, OwnWorldReadBackAndLiveImage) {
 // A second view of a world that the main view shows too (the lobby's live portrait): the
 // viewport draws that world through a camera standing in it, the main camera stays in charge.
 TEST(OffscreenViewport, ShowsAnotherWorldThroughItsCamera) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     App app;
-    AppConfig cfg;
-    cfg.audio = false;
-    if (!app.init(cfg)) GTEST_SKIP() << "no GL context";
-    app.set_clear_color(vec4(0, 0, 0, 1));
+    if (!headless(app)) GTEST_SKIP() << "no GL context";
     auto* world = app.tree().root()->add<Node3D>("World");
     auto* env = world->add<WorldEnvironment>();
     env->env.ambient_color = vec3(1);
