@@ -4,6 +4,7 @@
 // the same run (see bench/frame_measure.h). Run headless: SDL_VIDEODRIVER=offscreen bench_screens
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include "art/art.h"
 #include "bench/frame_measure.h"
 #include "bench/match_shadows.h"
@@ -20,12 +21,11 @@ using namespace game;
 
 namespace {
 
-void print_frame(const char* tag, const bench::FrameCost& f, App& app, double reference_ms) {
+void print_frame(const char* tag, const bench::FrameCost& f, const TreeStats& st, double reference_ms) {
     std::printf("BENCH %s frame_ms=%.2f fps=%.1f", tag, f.ms, 1000.0 / f.ms);
     if (reference_ms > 0) std::printf(" x_reference=%.2f", f.ms / reference_ms);
-    std::printf(" draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.1f\n",
-                (unsigned long long)app.tree().stats.draw_calls, (unsigned long long)app.tree().stats.primitives, f.cpu_ms,
-                f.raster_cpu_ms);
+    std::printf(" draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.1f\n", (unsigned long long)st.draw_calls,
+                (unsigned long long)st.primitives, f.cpu_ms, f.raster_cpu_ms);
     std::fflush(stdout);
 }
 
@@ -54,10 +54,15 @@ int main(int argc, char** argv) {
     // has it laid out, so a touch reaches its buttons.
     double splash_done = 0, lobby_made = 0, interactive = 0;
     bool lobby_seen = false;
+    std::string steps;   // each start-up frame's own time: where the start spends it
     for (int i = 0; i < 2000 && interactive == 0; ++i) {
         const bool had_lobby = lobby_seen;
+        const double before = SceneTree::now_ms();
         app.step();
         const double now = SceneTree::now_ms() - t0;
+        char one[24];
+        std::snprintf(one, sizeof one, "%s%.0f", steps.empty() ? "" : ",", SceneTree::now_ms() - before);
+        steps += one;
         if (i == 0) std::printf("BENCH start_first_frame_ms=%.1f\n", now);
         if (!lobby_seen && dynamic_cast<Lobby*>(root->current.get())) {
             lobby_seen = true;
@@ -67,7 +72,8 @@ int main(int argc, char** argv) {
         if (had_lobby) interactive = now;
     }
     glFinish();
-    std::printf("BENCH start_splash_done_ms=%.1f lobby_built_ms=%.1f\n", splash_done, lobby_made);
+    std::printf("BENCH start_splash_done_ms=%.1f lobby_built_ms=%.1f frames_ms=[%s]\n", splash_done, lobby_made,
+                steps.c_str());
     std::printf("BENCH start_to_lobby_interactive_ms=%.1f target_ms=1000\n", interactive);
     std::fflush(stdout);
     if (!lobby_seen) return 1;
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
     // The lobby at rest (the fade-in long over).
     for (int i = 0; i < 60; ++i) app.step();
     const bench::FrameCost lobby = bench::time_frames(app, frames);
+    const TreeStats lobby_stats = app.tree().stats;
 
     // The reference: one lit, shadowed plane over the whole screen, the sun as a match sets it.
     root->_clear();
@@ -92,8 +99,8 @@ int main(int argc, char** argv) {
     cam->look_at_from_position(bench::kReferenceEye, vec3(0));
     cam->make_current();
     const bench::FrameCost ref = bench::time_frames(app, frames);
-    print_frame("reference_fill", ref, app, 0.0);
-    print_frame("lobby_frame", lobby, app, ref.ms);
+    print_frame("reference_fill", ref, app.tree().stats, 0.0);
+    print_frame("lobby_frame", lobby, lobby_stats, ref.ms);
     std::printf("BENCH lobby_fps=%.1f target_fps=60\n", 1000.0 / lobby.ms);
     return 0;
 }
