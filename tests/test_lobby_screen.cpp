@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "art/island.h"
+#include "battle/match.h"
 #include "battle/player.h"
 #include "platform/render/renderer.h"
 #include "screen_fixture.h"
@@ -240,4 +241,45 @@ TEST_F(LobbyScreen, AutoMapOpensTheMapSelectionAfterItsBuild) {
     frames(1);
     ASSERT_EQ(l->overlay->child_count(), 1);
     EXPECT_EQ(l->top_layer()->name(), "MapSelect");
+}
+
+// What the settings store, the next match takes: its player's camera and look sensitivity,
+// and no sun shadows at the lowest quality.
+TEST_F(LobbyScreen, SettingsReachTheNextMatch) {
+    open_lobby();
+    if (!lobby) return;
+    lobby->_open_settings();
+    lobby->_set_cam(1);
+    lobby->_set_sens(1.75);
+    lobby->_set_quality(0);
+    main_->goto_match(0, 0);
+    auto* m = current<Match>();
+    ASSERT_NE(m, nullptr);
+    frames(2);
+    ASSERT_TRUE(m->player);
+    EXPECT_EQ(m->player->cam_mode, 1);
+    EXPECT_FLOAT_EQ(m->player->sensitivity, 1.75f);
+    EXPECT_FALSE(app->shadows_enabled());
+    const PlayerProfile saved = saved_profile();
+    EXPECT_EQ(saved.cam_mode, 1);
+    EXPECT_DOUBLE_EQ(saved.sensitivity, 1.75);
+    EXPECT_EQ(saved.quality, 0);
+}
+
+TEST_F(LobbyScreen, ExitDialogNoClosesYesSavesAndQuits) {
+    open_lobby();
+    if (!lobby) return;
+    lobby->_confirm_exit();
+    frames(1);
+    ASSERT_EQ(overlay_count(), 1);
+    run(ctx()._tap(button("no")));
+    frames(1);
+    EXPECT_EQ(overlay_count(), 0);
+    EXPECT_FALSE(app->tree().quit_requested());
+    lobby->_confirm_exit();
+    frames(1);
+    const int saves = g->saves_done;
+    run(ctx()._tap(button("yes")), 3);
+    EXPECT_EQ(g->saves_done, saves + 1);
+    EXPECT_TRUE(app->tree().quit_requested());
 }
