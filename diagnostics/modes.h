@@ -13,14 +13,15 @@ Task splash(RunContext& ctx);
 // "ranked".
 Task lobby_group(RunContext& ctx);
 Task select(RunContext& ctx);
-// Audits and match frames (screen_audit_modes.cpp).
+// Screen audits (screen_audit_modes.cpp).
 Task menuaudit(RunContext& ctx);
+Task labelaudit(RunContext& ctx);
+Task pausecheck(RunContext& ctx);
+// Match frames and pictures (match_view_modes.cpp).
 Task perf(RunContext& ctx);
 Task island(RunContext& ctx);
 Task desert(RunContext& ctx);
 Task perf8(RunContext& ctx);
-Task labelaudit(RunContext& ctx);
-Task pausecheck(RunContext& ctx);
 Task feedcheck(RunContext& ctx);
 Task playsize(RunContext& ctx);
 

@@ -23,4 +23,8 @@ inline const vec4 GREEN{0.16f, 0.55f, 0.28f, 1.0f};
 inline const vec4 GREY{0.3f, 0.33f, 0.38f, 1.0f};
 inline const vec4 CLAIMED{0.1f, 0.13f, 0.18f, 1.0f};
 
+// The right column (menus, map panel, chat bar): its left edge, in design units from the
+// canvas's right edge.
+inline constexpr float RIGHT_COL = 720.0f;
+
 } // namespace game::lobby_style
