@@ -5,7 +5,6 @@
 #include "screens/lobby_style.h"
 #include "shell/economy.h"
 #include "shell/game.h"
-#include "shell/quality.h"
 #include "shell/ui.h"
 
 namespace game {
@@ -76,10 +75,7 @@ void Lobby::_open_settings() {
 }
 
 void Lobby::_set_quality(int i) {
-    Game* g = G();
-    g->quality = i;
-    apply_quality(i);
-    g->save_profile();
+    _pick_quality(i);   // the map panel's quality row follows too
     _close_top();
     _open_settings();
 }

@@ -22,11 +22,6 @@ using namespace game;
 namespace {
 
 struct FrontEndWalk : screen_test::ScreenFixture {
-    Button* labelled(const std::string& label) {
-        for (Button* b : ctx()._screen_buttons())
-            if (RunContext::_label_of(b) == label) return b;
-        return nullptr;
-    }
     void capture(const std::string& name) {
         run(ctx()._capture(name));
         ImageRef img = Image::load_file(RunContext::shots_dir() + "/" + name + ".png");
@@ -65,7 +60,7 @@ TEST_F(FrontEndWalk, SplashLobbyMenusHeroSelectionMapMatchmakingMatch) {
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.label);
-        Button* b = labelled(e.label);
+        Button* b = ctx()._find_btn(e.label);
         ASSERT_NE(b, nullptr);
         run(ctx()._tap(b));
         ASSERT_EQ(lobby->overlay->child_count(), 1);

@@ -110,9 +110,7 @@ TEST_F(LobbyEconomy, RulesPayOnceAndEveryPaymentIsSavedAtOnce) {
 TEST_F(LobbyEconomy, SecondTapOnTheSameClaimPaysOnce) {
     open_lobby();
     if (!lobby) return;
-    Button* bp = nullptr;
-    for (Button* b : ctx()._screen_buttons())
-        if (RunContext::_label_of(b) == "battlepass_ar") bp = b;
+    Button* bp = ctx()._find_btn("battlepass_ar");
     ASSERT_NE(bp, nullptr);
     run(ctx()._tap(bp));
     ASSERT_EQ(overlay_count(), 1);
@@ -166,9 +164,7 @@ TEST_F(LobbyEconomy, TapWhileTheLastToastStillShows) {
 TEST_F(LobbyEconomy, DoubleTapOnAMenuOpensOneModal) {
     open_lobby();
     if (!lobby) return;
-    Button* shop = nullptr;
-    for (Button* b : ctx()._screen_buttons())
-        if (RunContext::_label_of(b) == "shop_ar") shop = b;
+    Button* shop = ctx()._find_btn("shop_ar");
     ASSERT_NE(shop, nullptr);
     double_tap_in_one_frame(shop);
     EXPECT_EQ(overlay_count(), 1);

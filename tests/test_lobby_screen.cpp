@@ -30,11 +30,7 @@ struct LobbyScreen : screen_test::ScreenFixture {
         frames(2);
     }
     int overlay_count() const { return lobby->overlay->child_count(); }
-    Button* button(const std::string& label) {
-        for (Button* b : ctx()._screen_buttons())
-            if (RunContext::_label_of(b) == label) return b;
-        return nullptr;
-    }
+    Button* button(const std::string& label) { return ctx()._find_btn(label); }
     Button* named_in_top(const std::string& name) {
         Control* top = lobby->top_layer();
         return top ? top->find<Button>(name) : nullptr;
