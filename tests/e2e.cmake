@@ -413,13 +413,13 @@ add_shot_test(perf perf "count:3:^PERF map=" "expect:^PERF map=city draw_calls=[
 add_shot_test(island island "expect:^SHOT_SAVED island 1280x720$" "expect:^SHOT_SAVED island_top 1280x720$" png:island png:island_top)
 add_shot_test(desert desert "expect:^SHOT_SAVED desert 1280x720$" "expect:^SHOT_SAVED desert_top 1280x720$" png:desert png:desert_top)
 # The same screens in a 1920 x 1080 window; they share their captures' names with the runs above.
-foreach(screen splash select shop map)
+foreach(screen splash select shop missions bp settings exit map collection ranked)
   add_shot_test(${screen}_hd --shot=${screen},--window=1920x1080 size:1920x1080 "expect:^SHOT_SAVED ${screen} 1920x1080$" png:${screen})
 endforeach()
 add_shot_test(lobby_hd --shot=lobby,--window=1920x1080 size:1920x1080 "expect:^SHOT_SAVED lobby 1920x1080$" png:lobby
   "expect:^LAYOUT viewport=\\(1920\\.0, 1080\\.0\\) ui_rect=\\(1280\\.0, 720\\.0\\) US=1\\.777"
   "expect:^DISPCAP .* vp=\\(1920\\.0, 1080\\.0\\)$")
-foreach(screen splash lobby select shop map)
+foreach(screen splash lobby select shop missions bp settings exit map collection ranked)
   set_tests_properties(e2e_${screen} e2e_${screen}_hd PROPERTIES RESOURCE_LOCK shot_${screen})
 endforeach()
 add_shot_test(perf8 perf8 "expect:^RIG8_us_per_char_per_update [0-9.]+$" "expect:^FRAME8_ms [0-9.]+ fps=[0-9.]+$"
