@@ -143,6 +143,14 @@ protected:
         d.mesh = m; d.override = mat; d.world = world;
         return d;
     }
+    // A grey ground with a 3 m tower at its centre; the meshes stay with the fixture.
+    void add_ground_and_tower() {
+        tower_ground_ = make_plane(12.0f);
+        tower_ = make_box({1, 3, 1});
+        tower_grey_ = grey(0.8f);
+        scene.items.push_back(item(tower_ground_.get(), tower_grey_.get(), glm::mat4(1)));
+        scene.items.push_back(item(tower_.get(), tower_grey_.get(), glm::translate(glm::mat4(1), {0, 1.5f, 0})));
+    }
     ShaderMaterialRef custom(const std::string& code) {
         auto src = std::make_shared<ShaderProgramSource>();
         src->name = "test";
@@ -156,6 +164,8 @@ protected:
     CameraData cam;
     RenderScene scene;
     bool was_gl_ = false;
+    MeshRef tower_ground_, tower_;
+    std::shared_ptr<StandardMaterial> tower_grey_;
 };
 
 TEST_F(RendererGl, ShadowIsDarkerThanLitGroundAndBackgroundShowsElsewhere) {
@@ -235,11 +245,7 @@ TEST_F(RendererGl, ReceiverReachingPastTheShadowsKeepsThemWhereTheyReach) {
 }
 
 TEST_F(RendererGl, ShadowsOffLeavesGroundEvenlyLit) {
-    auto plane = make_plane(12.0f);
-    auto box = make_box({1, 3, 1});
-    auto ground = grey(0.8f);
-    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
-    scene.items.push_back(item(box.get(), ground.get(), glm::translate(glm::mat4(1), {0, 1.5f, 0})));
+    add_ground_and_tower();
     add_sun({1, -1, 0}, false);
     auto img = draw();
     ASSERT_TRUE(img);
@@ -249,11 +255,7 @@ TEST_F(RendererGl, ShadowsOffLeavesGroundEvenlyLit) {
 // A frame drawn without shadows (the lowest graphics quality, small second views) leaves a
 // shadowed sun casting none.
 TEST_F(RendererGl, SceneWithoutShadowsCastsNoneFromAShadowedSun) {
-    auto plane = make_plane(12.0f);
-    auto box = make_box({1, 3, 1});
-    auto ground = grey(0.8f);
-    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
-    scene.items.push_back(item(box.get(), ground.get(), glm::translate(glm::mat4(1), {0, 1.5f, 0})));
+    add_ground_and_tower();
     add_sun({1, -1, 0}, true);
     scene.shadows = false;
     auto img = draw();
