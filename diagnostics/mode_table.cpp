@@ -25,8 +25,6 @@ constexpr const char* PERSISTENCE = "persistence and economy";
 constexpr const char* DEMOS = "match demonstrations";
 constexpr const char* ANIMATION = "animation demo and probes";
 
-constexpr ShotModeFn NOT_BUILT = nullptr;
-
 } // namespace
 
 const std::vector<ShotMode>& shot_modes() {

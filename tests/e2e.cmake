@@ -258,9 +258,6 @@ add_test(NAME e2e_steady_under_load
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/steady_under_load.sh $<TARGET_FILE:game> ${ZIVRA_GAME_DIR}/assets clipbind splash)
 set_tests_properties(e2e_steady_under_load PROPERTIES TIMEOUT 900)
 
-# A mode of the table that is not built yet says so and saves nothing.
-add_shot_test(not_built footline "count:1:^SHOT_MODE_NOT_BUILT mode=footline$" "absent:^SHOT_SAVED")
-
 # The real match: the demo set-ups, the gameplay modes and the match scenarios.
 function(add_match_test name mode)
   add_test(NAME e2e_${name}
