@@ -25,7 +25,7 @@ vec3 box_size(const MeshInstance3D* mi) { return mi->mesh->aabb().size; }
 Task modes::shadowid(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 2.4, "SHADOWID", run);
-    auto [m, p] = run.get();
+    Player* p = run.player;
     if (!p) co_return;
     place(*p, vec3(3.0f, analytic_h(3.0f, 3.0f) + 0.9f, 3.0f));
     co_await ctx._wait(1.0);
@@ -68,7 +68,7 @@ Task modes::shadowid(RunContext& ctx) {
 Task modes::meshes(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 2.0, "MESH", run);
-    auto [m, p] = run.get();
+    Player* p = run.player;
     if (!p) co_return;
     for (MeshInstance3D* mi : meshes_depth_first(p)) {
         const vec3 s = box_size(mi);
@@ -99,7 +99,7 @@ Task modes::meshcast(RunContext& ctx) {
 Task modes::worldid(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 2.6, "IDMAP", run);
-    auto [m, p] = run.get();
+    Player* p = run.player;
     if (!p) co_return;
     int n = 0;
     for (MeshInstance3D* mi : meshes_depth_first(ctx.tree()->root())) {

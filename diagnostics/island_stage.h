@@ -29,7 +29,6 @@ inline constexpr float DECK_TOP = 0.90f, DECK_ORIGIN_Y = 0.7589f;
 struct IslandRun {
     plat::Ref<Match> match;
     Player* player = nullptr;
-    std::pair<Match*, Player*> get() const { return {match.get(), player}; }
 };
 plat::Task island_run(RunContext& ctx, double settle_s, const std::string& tag, IslandRun& out);
 

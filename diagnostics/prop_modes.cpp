@@ -85,7 +85,8 @@ void hide_layers_under(Object* n) {
 Task modes::props(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 3.0, "PROPS", run);
-    auto [m, p] = run.get();
+    Match* m = run.match.get();
+    Player* p = run.player;
     if (!p) co_return;
     stop(*p);
     const float pk = pier_start_x();
@@ -114,7 +115,8 @@ Task modes::props(RunContext& ctx) {
 Task modes::palm(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 3.0, "PALM", run);
-    auto [m, p] = run.get();
+    Match* m = run.match.get();
+    Player* p = run.player;
     if (!p) co_return;
     m->demo_mode = "";
     MeshInstance3D* fol = find_foliage(m);
@@ -205,7 +207,8 @@ Task modes::species(RunContext& ctx) {
 Task modes::strip(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 2.2, "STRIP", run);
-    auto [m, p] = run.get();
+    Match* m = run.match.get();
+    Player* p = run.player;
     if (!p) co_return;
     const StripSpot s = flattest_strip();
     print_line("STRIP_SPOT " + str(s.at) + " dir=" + str(s.dir) + " flat=" + str(s.score));

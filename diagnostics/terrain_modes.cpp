@@ -48,7 +48,8 @@ float lowest_by_origin(Object* n) {
 Task modes::ground(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 2.2, "GROUND", run);
-    auto [m, p] = run.get();
+    Match* m = run.match.get();
+    Player* p = run.player;
     if (!p) co_return;
     m->demo_mode = "strip";
     const vec3 at = p->global_position();
@@ -64,7 +65,8 @@ Task modes::ground(RunContext& ctx) {
 Task modes::pivot(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 2.4, "PIVOT", run);
-    auto [m, p] = run.get();
+    Match* m = run.match.get();
+    Player* p = run.player;
     if (!p) co_return;
     m->demo_mode = "strip";
     stop(*p);
@@ -104,7 +106,8 @@ Task modes::pivot(RunContext& ctx) {
 Task modes::boot(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 2.2, "BOOT", run);
-    auto [m, p] = run.get();
+    Match* m = run.match.get();
+    Player* p = run.player;
     if (!p) co_return;
     m->demo_mode = "strip";
     stop(*p);
@@ -147,7 +150,7 @@ Task modes::boot(RunContext& ctx) {
 Task modes::feetgame(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 3.0, "FEETGAME", run);
-    auto [m, p] = run.get();
+    Player* p = run.player;
     if (!p) co_return;
     p->move_input = vec2(0.0f, 1.0f);
     co_await ctx._wait(1.6);
@@ -173,7 +176,7 @@ Task modes::feetgame(RunContext& ctx) {
 Task modes::probe(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 2.0, "PROBE", run);
-    auto [m, p] = run.get();
+    Player* p = run.player;
     if (!p) co_return;
     const vec2 points[] = {{-81.688f, 7.147f}, {-36.742f, 41.293f}, {-85.402f, -0.006f}, {4.0f, 4.0f}};
     for (int i = 0; i < 4; ++i) {

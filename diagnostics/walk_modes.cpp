@@ -66,7 +66,8 @@ std::pair<float, vec2> worst_plinth() {
 Task modes::slope(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 2.0, "SLOPE", run);
-    auto [m, p] = run.get();
+    Match* m = run.match.get();
+    Player* p = run.player;
     if (!p) co_return;
     float steep = -1.0f;
     vec2 at(0.0f);
@@ -113,7 +114,7 @@ Task modes::slope(RunContext& ctx) {
 Task modes::slopewalk(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 3.0, "SLOPE", run);
-    auto [m, p] = run.get();
+    Player* p = run.player;
     if (!p) co_return;
     p->move_input = vec2(0.0f, 1.0f);
     auto normal_of = [](const Player& pl) { return pl.is_on_floor() ? pl.get_floor_normal() : vec3(0, 1, 0); };
@@ -144,7 +145,7 @@ Task modes::slopewalk(RunContext& ctx) {
 Task modes::edge(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 3.0, "EDGE", run);
-    auto [m, p] = run.get();
+    Player* p = run.player;
     if (!p) co_return;
     p->move_input = vec2(1.0f, 0.0f);
     float y0 = p->global_position().y;
@@ -174,7 +175,7 @@ Task modes::edge(RunContext& ctx) {
 Task modes::water(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 2.2, "WATER", run);
-    auto [m, p] = run.get();
+    Player* p = run.player;
     if (!p) co_return;
     float shore = 0.0f;
     for (int i = 0; i < 300; ++i)
@@ -205,7 +206,7 @@ Task modes::water(RunContext& ctx) {
 Task modes::wadeout(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 2.2, "WADE", run);
-    auto [m, p] = run.get();
+    Player* p = run.player;
     if (!p) co_return;
     place(*p, vec3(26.0f, analytic_h(26.0f, 0.0f) + 1.0f, 0.0f), 90.0f);
     co_await ctx._wait(0.4);
@@ -231,7 +232,8 @@ Task modes::wadeout(RunContext& ctx) {
 Task modes::pierwalk(RunContext& ctx) {
     IslandRun run;
     co_await island_run(ctx, 3.0, "PIER", run);
-    auto [m, p] = run.get();
+    Match* m = run.match.get();
+    Player* p = run.player;
     if (!p) co_return;
     m->demo_mode = "";
     const float x0 = pier_start_x();
