@@ -116,7 +116,7 @@ const std::vector<LabelEntry>& label_table() {
       {"missions_title", "المهام"},
       {"mission1", "أقصِ 5 أعداء"},
       {"mission2", "العب 3 مباريات"},
-      {"mission3", "فُز بمباراة واحدة"},
+      {"mission3", "فز بمباراة واحدة"},
       {"mission4", "أقصِ 15 عدواً"},
       {"mission5", "أكمل 10 مباريات"},
 
