@@ -312,16 +312,17 @@ static void render_viewports(Object* o, Renderer& r, float time, bool shadows, T
 static bool viewport_updates(Object* o) {
     for (int i = 0; i < o->child_count(); ++i) {
         Object* c = o->child(i);
-        if (auto* vp = dynamic_cast<Viewport3D*>(c); vp && vp->update) return true;
+        if (auto* vp = dynamic_cast<Viewport3D*>(c); vp && vp->update && vp->want_readback) return true;
         if (viewport_updates(c)) return true;
     }
     return false;
 }
 
 // Headless on the fixed clock nobody sees the window: a frame's picture matters only to a
-// capture, to whoever waits for the end of drawing, and to an off-screen view that wants an
-// update (its picture may be read back or shown later). Simulation, lines and captures are the
-// same either way; heavy runs go several times faster.
+// capture, to whoever waits for the end of drawing, and to a live off-screen view whose picture
+// is read back. A live view that is only shown is drawn afresh in whatever frame is drawn next,
+// so it needs nothing of a skipped one. Simulation, lines and captures are the same either way;
+// heavy runs go several times faster.
 bool App::picture_needed() const {
     return draw_every_frame_ || capture_requested_ || tree_->drawing_awaited() || viewport_updates(tree_->root());
 }

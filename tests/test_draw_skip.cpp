@@ -74,16 +74,22 @@ TEST(DrawSkip, WhoDrawsEveryFrame) {
     }
 }
 
-TEST(DrawSkip, OffscreenViewWantingUpdatesIsDrawn) {
+TEST(DrawSkip, OffscreenViewReadBackIsDrawnAndOneOnlyShownIsNot) {
     Scene s;
     if (!s.open(false, nullptr)) GTEST_SKIP() << "no GL context";
     auto* vp = s.app->tree().root()->add<Viewport3D>("Portrait");
     vp->size = {64, 64};
+    vp->want_readback = true;
     s.frames(3);
     EXPECT_EQ(s.app->frames_skipped(), 0u);
     vp->update = false;
     s.frames(3);
     EXPECT_EQ(s.app->frames_skipped(), 3u);
+    // Shown only, its picture is drawn in the next drawn frame: a skipped one needs none.
+    vp->update = true;
+    vp->want_readback = false;
+    s.frames(3);
+    EXPECT_EQ(s.app->frames_skipped(), 6u);
 }
 
 TEST(DrawSkip, CaptureMatchesEveryFrameDrawn) {
