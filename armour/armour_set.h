@@ -30,7 +30,7 @@ inline constexpr float LAYER_CLAVICLE_Z = 1.472f;
 // whose chest stands higher or lower. The whole torso takes its heights from the bones itself.
 std::array<ArmourLayerSpec, 4> armour_layer_specs(const plat::Skeleton3D* skel, const plat::MeshInstance3D* body_mi);
 
-// Cuts one layer in armour colour times its shade, mirrors it when the spec says so, adds it
+// Cuts one layer in armour colour times its shade, mirrors it when the layer is a mirrored one, adds it
 // beside the skeleton and binds it; null (and nothing added) when it cannot be cut.
 plat::SkinnedMeshInstance3D* add_armour_layer(plat::Skeleton3D* skel, const plat::MeshInstance3D* body_mi,
                                               const glm::vec4& armour, const ArmourLayerSpec& spec);
