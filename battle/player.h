@@ -146,7 +146,7 @@ public:
     AvatarBones bones;                     // of pskel, found when the body loads
     // Finger fitting: per finger bone, (axis in the bone's frame, full angle in radians).
     bool _finger_solved = false;
-    std::map<int, std::pair<plat::vec3, float>> _finger_spec;
+    std::map<int, std::pair<plat::vec3, float>> _finger_curl;
     std::map<int, plat::quat> _finger_axes;
     std::vector<FingerRecord> _finger_rec;
     std::map<std::string, float> _palm_sign;      // by side: +1 when the curl moves along the palm normal

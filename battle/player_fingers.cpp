@@ -50,13 +50,13 @@ void Player::_apply_fingers() {
 }
 
 void Player::_set_curl(float scale) {
-    for (const auto& [bone, spec] : _finger_spec) _finger_axes[bone] = glm::angleAxis(spec.second * scale, spec.first);
+    for (const auto& [bone, curl] : _finger_curl) _finger_axes[bone] = glm::angleAxis(curl.second * scale, curl.first);
     _apply_fingers();
 }
 
 void Player::_solve_fingers() {
     _finger_axes.clear();
-    _finger_spec.clear();
+    _finger_curl.clear();
     _finger_rec.clear();
     _palm_sign.clear();
     Skeleton3D* sk = pskel.get();
@@ -95,7 +95,7 @@ void Player::_solve_fingers() {
                 }
                 for (int j = 0; j < 3; ++j) {
                     const vec3 axis = local_axis(b[j], k);
-                    _finger_spec[b[j]] = {axis, CURL[j] * sign};
+                    _finger_curl[b[j]] = {axis, CURL[j] * sign};
                     _finger_axes[b[j]] = glm::angleAxis(CURL[j] * sign, axis);
                 }
                 _finger_rec.push_back(rec);
@@ -113,7 +113,7 @@ void Player::_solve_fingers() {
                 const float total = std::acos(std::clamp(glm::dot(d_now, d_want), -1.0f, 1.0f));
                 for (int j = 0; j < 3; ++j) {
                     const vec3 ax = local_axis(b[j], axis);
-                    _finger_spec[b[j]] = {ax, total * THUMB_SHARE[j]};
+                    _finger_curl[b[j]] = {ax, total * THUMB_SHARE[j]};
                     _finger_axes[b[j]] = glm::angleAxis(total * THUMB_SHARE[j], ax);
                 }
                 print_line("THUMBSOLVE " + side + " total_deg=" + str(to01(glm::degrees(total))) + " axis=" + str(axis) +

@@ -29,8 +29,8 @@ std::optional<MeshBatch::Kind> MeshBatch::kind_of(const StandardMaterial& m, boo
     // The renderer's rule for a highlight: without one, roughness, metallic and specular change
     // no pixel, and parts that differ only there share a draw.
     const float r = std::clamp(m.roughness, 0.0f, 1.0f), sp = std::max(0.0f, m.specular), mt = std::clamp(m.metallic, 0.0f, 1.0f);
-    k.spec = !m.unshaded && ((r < 0.95f && sp > 0.0f) || mt > 0.0f);
-    if (k.spec) {
+    k.highlight = !m.unshaded && ((r < 0.95f && sp > 0.0f) || mt > 0.0f);
+    if (k.highlight) {
         k.roughness = m.roughness;
         k.metallic = m.metallic;
         k.specular = m.specular;

@@ -46,7 +46,7 @@ private:
     struct Kind {
         bool two_sided = false, depth_write = true, receive_shadows = true, unshaded = false, cast_shadow = true;
         int render_priority = 0;
-        bool spec = false;
+        bool highlight = false;
         float roughness = 0, metallic = 0, specular = 0;
         bool emission_on = false;
         glm::vec3 emission{0.0f};

@@ -12,8 +12,8 @@ GAME="$1"; PNGCHECK="$2"; SHOTS="$3"; MODE="$4"; shift 4
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 OUT="$(mktemp)"
 trap 'rm -f "$OUT"' EXIT
-png_name() { local spec="${1#png:}"; echo "${spec%%:*}"; }
-png_opts() { local spec="${1#png:}"; [[ "$spec" == *:* ]] && echo "${spec#*:}" | tr ':' ' '; }
+png_name() { local arg="${1#png:}"; echo "${arg%%:*}"; }
+png_opts() { local arg="${1#png:}"; [[ "$arg" == *:* ]] && echo "${arg#*:}" | tr ':' ' '; }
 SIZE=1280x720
 for a in "$@"; do [[ "$a" == png:* ]] && rm -f "$SHOTS/$(png_name "$a").png"; done
 if [[ "$MODE" == --* ]]; then IFS=, read -r -a ARGS <<<"$MODE"; else ARGS=("--shot=$MODE"); fi
