@@ -161,17 +161,20 @@ void frame_breakdown(App& app, Match* m, const char* map, int frames) {
     const double scale = app.tree().time_scale;
     app.tree().time_scale = 0.0;
     const bench::FrameCost full = bench::time_frames(app, frames);
-    std::printf("BENCH match_frame_%s_still frame_ms=%.2f cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f draw_calls=%llu\n", map,
-                full.ms, full.cpu_ms, full.gl_cpu_ms, full.raster_cpu_ms, (unsigned long long)app.tree().stats.draw_calls);
+    const unsigned long long tris = (unsigned long long)app.tree().stats.primitives;
+    std::printf("BENCH match_frame_%s_still frame_ms=%.2f cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f draw_calls=%llu tris=%llu\n",
+                map, full.ms, full.cpu_ms, full.gl_cpu_ms, full.raster_cpu_ms, (unsigned long long)app.tree().stats.draw_calls,
+                tris);
     for (const Part& p : parts) {
         p.show(false);
         const bench::FrameCost f = bench::time_frames(app, frames);
         const unsigned long long calls = (unsigned long long)app.tree().stats.draw_calls;
+        const unsigned long long part_tris = tris - (unsigned long long)app.tree().stats.primitives;
         p.show(true);
         std::printf("BENCH match_frame_%s_without_%s frame_ms=%.2f cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f draw_calls=%llu "
-                    "(saves cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f)\n",
+                    "(saves cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f tris=%llu)\n",
                     map, p.name, f.ms, f.cpu_ms, f.gl_cpu_ms, f.raster_cpu_ms, calls, full.cpu_ms - f.cpu_ms,
-                    full.gl_cpu_ms - f.gl_cpu_ms, full.raster_cpu_ms - f.raster_cpu_ms);
+                    full.gl_cpu_ms - f.gl_cpu_ms, full.raster_cpu_ms - f.raster_cpu_ms, part_tris);
         std::fflush(stdout);
     }
     app.tree().time_scale = scale;

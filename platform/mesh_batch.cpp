@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "platform/node3d.h"
+#include "platform/render/mesh_simplify.h"
 #include "platform/render/renderer.h"
 
 namespace plat {
@@ -71,6 +72,24 @@ bool MeshBatch::take(const MeshInstance3D&, const DrawItem& it) {
     return true;
 }
 
+// Coarser copies for the distance, seen and casting shadows. At 12 m a pixel of a 720-line
+// view is about 2 cm wide and a shadow texel 4 cm: the first copy's 4 cm cells hardly show
+// there, the second's 9 cm ones beyond 30 m not at all.
+void MeshBatch::add_stand_ins(Mesh& mesh, const std::vector<float>& bone_scale) {
+    struct Level { float cell, from; };
+    constexpr Level kLevels[] = {{0.04f, 12.0f}, {0.09f, 30.0f}};
+    Mesh* at = &mesh;
+    for (const Level& l : kLevels) {
+        auto far = std::make_shared<Mesh>();
+        far->name = mesh.name;
+        far->surfaces.push_back(cluster_surface(mesh.surfaces[0], l.cell, bone_scale));
+        if (far->surfaces[0].indices.empty()) break;
+        at->far_proxy = far;
+        at->far_distance = l.from;
+        at = far.get();
+    }
+}
+
 void MeshBatch::rebuild() {
     ++rebuilds_;
     groups_.clear();
@@ -120,6 +139,9 @@ void MeshBatch::rebuild() {
     for (Group& g : groups_) {
         g.bones.resize(g.pieces.size());
         g.albedo.resize(g.pieces.size());
+        std::vector<float> scale;
+        for (size_t i : g.pieces) scale.push_back(matrix_scale(built_[i].world));
+        add_stand_ins(*g.mesh, scale);
     }
 }
 

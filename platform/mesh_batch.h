@@ -76,6 +76,7 @@ private:
     };
     static std::optional<Kind> kind_of(const StandardMaterial& m, bool cast_shadow, uint32_t layers);
     void rebuild();
+    static void add_stand_ins(Mesh& mesh, const std::vector<float>& bone_scale);
 
     std::vector<Piece> now_, built_;
     std::vector<Group> groups_;

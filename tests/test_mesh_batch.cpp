@@ -195,3 +195,42 @@ TEST(MeshBatch, ProceduralHumanLooksTheSameMerged) {
         for (int x = 0; x < merged->width(); ++x) differ += merged->get_pixel(x, y) != alone->get_pixel(x, y);
     EXPECT_LE(differ, 4);
 }
+
+// Beyond 12 m the merged figure is drawn from its coarser copy: far fewer triangles, the same
+// bones, and next to the same picture as every part drawn alone at full detail.
+TEST(MeshBatch, DistantHumanDrawsACoarserCopyThatLooksAlike) {
+    if (!MeshBatch::enabled()) GTEST_SKIP() << "PLAT_MESH_BATCH=0";
+    auto app = headless_app(480, 480);
+    if (!app) GTEST_SKIP() << "no GL context";
+    auto* world = app->tree().root()->add<Node3D>("World");
+    world->add_child(game::Art::make_env());
+    world->add_child(game::Art::make_sun());
+    auto* human = world->add<game::Character>();
+    human->setup(game::Character::defaults());
+    auto* cam = world->add<Camera3D>();
+    cam->fov = 8.0f;  // as through a scope: 15 m away, the figure fills the picture
+    cam->look_at_from_position(vec3(3.0f, 2.0f, 15.0f), vec3(0, 0.95f, 0));
+    cam->make_current();
+    auto shot = [&] {
+        app->request_capture();
+        app->step();
+        return std::make_pair(app->last_capture(), app->tree().stats.primitives);
+    };
+    shot();
+    const auto [merged, merged_tris] = shot();
+    ASSERT_TRUE(human->root->mesh_batch);
+    human->root->mesh_batch.reset();
+    const auto [alone, alone_tris] = shot();
+    ASSERT_TRUE(merged && alone);
+    EXPECT_LT(merged_tris * 3, alone_tris);
+    int figure = 0, differ = 0;
+    const vec4 sky = alone->get_pixel(0, 0);
+    for (int y = 0; y < alone->height(); ++y)
+        for (int x = 0; x < alone->width(); ++x) {
+            const vec4 a = alone->get_pixel(x, y), b = merged->get_pixel(x, y);
+            figure += glm::any(glm::greaterThan(glm::abs(a - sky), vec4(0.02f)));
+            differ += glm::any(glm::greaterThan(glm::abs(a - b), vec4(0.12f)));
+        }
+    EXPECT_GT(figure, 480 * 480 / 10);
+    EXPECT_LT(differ, figure / 10) << "of " << figure << " figure pixels";
+}

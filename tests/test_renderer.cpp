@@ -1109,6 +1109,47 @@ TEST_F(RendererGl, StandInsChainByDistance) {
     EXPECT_GT(RenderEnv::get().renderer->stats().primitives, both);
 }
 
+TEST_F(RendererGl, SkinnedStandInsTakeOverTheWholeMeshByDistance) {
+    // One box on bone 1, moved 3 m along x; each level has a colour and a triangle count of its own.
+    MeshRef fine = make_box({2, 2, 2}), mid = make_plane(2.0f), coarse = make_plane(2.0f);
+    coarse->surfaces[0].indices.resize(3);
+    const glm::vec4 colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}};
+    MeshRef levels[3] = {fine, mid, coarse};
+    for (int i = 0; i < 3; ++i) {
+        Surface& s = levels[i]->surfaces[0];
+        s.bones.assign(s.positions.size(), glm::ivec4(1, 0, 0, 0));
+        s.weights.assign(s.positions.size(), glm::vec4(1, 0, 0, 0));
+        auto m = std::make_shared<StandardMaterial>();
+        m->unshaded = true;
+        m->albedo = colours[i];
+        s.material = m;
+        levels[i]->mark_dirty();
+    }
+    fine->far_proxy = mid;
+    fine->far_distance = 20.0f;
+    mid->far_proxy = coarse;
+    mid->far_distance = 50.0f;
+    const glm::mat4 bones[2] = {glm::mat4(1), glm::translate(glm::mat4(1), {3, 0, 0})};
+    DrawItem d;
+    d.mesh = fine.get();
+    d.world = glm::mat4(1);
+    d.bone_matrices = bones;
+    d.bone_count = 2;
+    scene.items.push_back(d);
+    struct Case { float height; int level; };
+    for (const Case c : {Case{10.0f, 0}, Case{24.0f, 1}, Case{56.0f, 2}}) {
+        SCOPED_TRACE("eye at " + std::to_string(c.height) + " m");
+        cam.world = glm::inverse(glm::lookAt(glm::vec3(3, c.height, 0.5f), glm::vec3(3, 0, 0), glm::vec3(0, 1, 0)));
+        auto img = draw();
+        EXPECT_EQ(at(img, {2.7f, c.level == 0 ? 1.0f : 0.0f, 0.3f}), colours[c.level]);  // inside the one triangle too
+        EXPECT_EQ(RenderEnv::get().renderer->stats().primitives, int64_t(levels[c.level]->triangle_count()));
+    }
+    // An eye inside the bones' box is near, not "nowhere": the whole mesh is drawn.
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(1.5f, 0.5f, 0), glm::vec3(3, 0.5f, 0), glm::vec3(0, 1, 0)));
+    draw();
+    EXPECT_EQ(RenderEnv::get().renderer->stats().primitives, int64_t(fine->triangle_count()));
+}
+
 // ---------------------------------------------------------------- pure helpers
 
 TEST(CameraData, ProjectAndRayAgree) {

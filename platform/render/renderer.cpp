@@ -632,8 +632,8 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
         bool mirrored = glm::determinant(glm::mat3(world)) < 0.0f;
         // Boxes around the camera (ground, terrain, whole-map meshes) go after the props in
         // front of it, so early depth rejection hides the large surfaces behind them.
-        float dist = box_distance(cpos, lo, hi);
-        if (dist <= 0.0f) dist = 1e9f;
+        const float eye_dist = box_distance(cpos, lo, hi);
+        float dist = eye_dist > 0.0f ? eye_dist : 1e9f;
         uint32_t sig = 0;
         for (size_t li = 0; li < lights.size(); ++li) {
             const Light& l = lights[li];
@@ -644,6 +644,18 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
         // A shadow stand-in replaces the mesh in the shadow maps; it is never seen.
         const Mesh* proxy = (it.cast_shadow && !skinned && !it.sky && it.mesh->shadow_proxy) ? it.mesh->shadow_proxy.get() : nullptr;
         const GpuMesh* pm = proxy ? cache.get(*proxy, frame) : nullptr;
+        // A skinned mesh's distant stand-ins take over the whole of it, on the same bones, in
+        // the view and the shadow maps alike (so a figure near the eye shades itself exactly).
+        const Mesh* view_mesh = it.mesh;
+        const GpuMesh* view_gm = gm;
+        if (skinned && !it.sky)
+            for (int lv = 0; lv < 4 && view_mesh->far_proxy && view_mesh->far_distance > 0.0f &&
+                             eye_dist > view_mesh->far_distance; ++lv) {
+                const GpuMesh* g = cache.get(*view_mesh->far_proxy, frame);
+                if (!g) break;
+                view_mesh = view_mesh->far_proxy.get();
+                view_gm = g;
+            }
         // Distant stand-ins, each cut on this mesh's grid, take over the far pieces in the view:
         // a stand-in may carry a coarser one of its own for a greater distance.
         constexpr int kMaxLevels = 4;
@@ -716,7 +728,7 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
                 }
                 glm::vec3 slo = lo, shi = hi;
                 float sd = dist;
-                if (&g != gm) {
+                if (&g != gm && !skinned) {  // a skinned stand-in lies within the bones' box
                     world_box(g.bounds, world, slo, shi);
                     sd = box_distance(cpos, slo, shi);
                     if (sd <= 0.0f) sd = 1e9f;
@@ -724,7 +736,7 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
                 entries.push_back(Entry{&it, &gs, m, world, slo, shi, sd, sig, mirrored, skinned && gs.skinned, sp});
             }
         };
-        add_surfaces(*it.mesh, *gm, pm ? kViewOnly : kBoth);
+        add_surfaces(*view_mesh, *view_gm, pm ? kViewOnly : kBoth);
         if (pm) add_surfaces(*proxy, *pm, kShadowOnly);
     }
 }
