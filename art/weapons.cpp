@@ -1,6 +1,7 @@
 // Rifle, first-person hands and knife. All point along -z: muzzle and blade tip at -z.
 #include "art/art.h"
 #include "platform/math.h"
+#include "platform/mesh_batch.h"
 
 namespace game::Art {
 
@@ -14,6 +15,8 @@ const vec3 kAlongZ(90.0f, 0.0f, 0.0f);  // cylinders are built along y; lay them
 std::unique_ptr<plat::Node3D> build_gun(const vec4& tint, const vec4& /*accent: no rifle part takes it*/) {
     auto root = std::make_unique<plat::Node3D>("Gun");
     plat::Node3D* g = root.get();
+    // Nineteen small parts: a few draws merged; boxes this small have nothing to coarsen.
+    g->mesh_batch = std::make_shared<plat::MeshBatch>(false);
     auto body = mat(tint, 0.58f, 0.25f);
     auto dark = mat(plat::darkened(tint, 0.3f), 0.68f, 0.18f);
     auto furn = mat({0.2f, 0.17f, 0.14f, 1.0f}, 0.86f, 0.04f);

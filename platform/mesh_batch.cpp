@@ -139,6 +139,7 @@ void MeshBatch::rebuild() {
     for (Group& g : groups_) {
         g.bones.resize(g.pieces.size());
         g.albedo.resize(g.pieces.size());
+        if (!coarse_copies_) continue;
         std::vector<float> scale;
         for (size_t i : g.pieces) scale.push_back(matrix_scale(built_[i].world));
         add_stand_ins(*g.mesh, scale);

@@ -30,6 +30,10 @@ class MeshBatch {
 public:
     static bool enabled();   // false under PLAT_MESH_BATCH=0
 
+    // Coarser copies for the distance (see add_stand_ins): right for a figure whose parts are
+    // dense for their size, wrong for a few small boxes (a rifle) that would merge into nothing.
+    explicit MeshBatch(bool coarse_copies = true) : coarse_copies_(coarse_copies) {}
+
     // The scene walk: begin() at the batch's node, take() for each visible mesh below it (the
     // item as it would be drawn alone; false: the caller draws it), end() after the subtree.
     void begin();
@@ -78,6 +82,7 @@ private:
     void rebuild();
     static void add_stand_ins(Mesh& mesh, const std::vector<float>& bone_scale);
 
+    bool coarse_copies_ = true;
     std::vector<Piece> now_, built_;
     std::vector<Group> groups_;
     int rebuilds_ = 0;

@@ -234,3 +234,19 @@ TEST(MeshBatch, DistantHumanDrawsACoarserCopyThatLooksAlike) {
     EXPECT_GT(figure, 480 * 480 / 10);
     EXPECT_LT(differ, figure / 10) << "of " << figure << " figure pixels";
 }
+
+// The rifle's small boxes draw merged in a few calls, and keep their shape at any distance:
+// there is nothing in them to coarsen.
+TEST(MeshBatch, RifleDrawsMergedWithoutCoarserCopies) {
+    if (!MeshBatch::enabled()) GTEST_SKIP() << "PLAT_MESH_BATCH=0";
+    std::unique_ptr<Node3D> gun = game::Art::build_gun();
+    ASSERT_TRUE(gun->mesh_batch);
+    RenderScene s;
+    collect_render_scene(gun.get(), s);
+    EXPECT_EQ(gun->mesh_batch->merged_parts(), 19);
+    EXPECT_LE(s.items.size(), 6u);
+    for (const DrawItem& d : s.items) {
+        ASSERT_TRUE(d.mesh);
+        EXPECT_FALSE(d.mesh->far_proxy);
+    }
+}
