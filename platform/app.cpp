@@ -301,6 +301,7 @@ static void render_viewports(Object* o, Renderer& r, float time, bool shadows, T
         scene.time = time;
         scene.env.background = vec4(0, 0, 0, 0);
         scene.shadows = shadows && vp->shadows;
+        scene.fresh_shadows = vp->want_readback;
         collect_render_scene(shown, scene);
         r.render(scene, cam->data(), vp->size.x, vp->size.y, vp->target->fbo(), vp->transparent_bg);
         add_stats(st, r.stats());
@@ -353,6 +354,7 @@ void App::draw() {
         scene.time = time;
         scene.env.background = clear_color_; // a world environment replaces it
         scene.shadows = shadows_on_;
+        scene.fresh_shadows = capture_requested_;
         collect_render_scene(root, scene);
         const CameraData view = cam->data();
         if (split_frames_ && !capture_requested_) {

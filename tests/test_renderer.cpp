@@ -1150,6 +1150,54 @@ TEST_F(RendererGl, SkinnedStandInsTakeOverTheWholeMeshByDistance) {
     EXPECT_EQ(RenderEnv::get().renderer->stats().primitives, int64_t(fine->triangle_count()));
 }
 
+TEST_F(RendererGl, FarShadowSplitsTakeTurnsAndLookAsIfDrawnAfresh) {
+    // Towers out to 50 m under a low sun, four splits: the far two are drawn every other frame.
+    auto plane = make_plane(300.0f);
+    auto box = make_box({1, 4, 1});
+    auto ground = grey(0.8f);
+    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
+    for (float z = -6.0f; z > -56.0f; z -= 5.0f)
+        scene.items.push_back(item(box.get(), ground.get(), glm::translate(glm::mat4(1), {z * 0.3f, 2.0f, z})));
+    add_sun({0.5f, -0.6f, 0.3f}, true);
+    LightData& sun = scene.lights.back();
+    sun.shadow_splits = 4;
+    sun.split_positions = {0.1f, 0.25f, 0.5f};
+    sun.max_distance = 60.0f;
+    auto look = [&](float yaw) {
+        const glm::vec3 eye(0, 3, 2);
+        cam.world = glm::inverse(glm::lookAt(eye, eye + glm::vec3(std::sin(yaw), -0.15f, -std::cos(yaw)), glm::vec3(0, 1, 0)));
+    };
+    auto frame = [&](bool fresh) {
+        scene.fresh_shadows = fresh;
+        auto img = draw();
+        return std::make_pair(img, RenderEnv::get().renderer->stats().draw_calls);
+    };
+    auto same = [](const ImageRef& a, const ImageRef& b) {
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) differ += a->get_pixel(x, y) != b->get_pixel(x, y);
+        return differ;
+    };
+    look(0.0f);
+    const auto [fresh, all_calls] = frame(true);
+    const auto [next, turn_calls] = frame(false);
+    EXPECT_LT(turn_calls, all_calls);  // one far split kept
+    EXPECT_EQ(same(fresh, next), 0);
+    const auto [after, other_calls] = frame(false);
+    EXPECT_LT(other_calls, all_calls);
+    EXPECT_EQ(same(fresh, after), 0);
+    // A quarter turn leaves the kept splits behind: both are drawn, as a fresh frame would.
+    look(1.6f);
+    const auto [turned, turned_calls] = frame(false);
+    EXPECT_EQ(turned_calls, frame(true).second);
+    EXPECT_EQ(same(turned, frame(true).first), 0);
+    // Another view drawn in between has filled the atlas: nothing is kept.
+    RenderTarget other;
+    ASSERT_TRUE(other.create(64, 64));
+    RenderEnv::get().renderer->render(scene, cam, 64, 64, other.fbo(), false);
+    EXPECT_EQ(frame(false).second, turned_calls);
+}
+
 // ---------------------------------------------------------------- pure helpers
 
 TEST(CameraData, ProjectAndRayAgree) {

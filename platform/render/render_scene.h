@@ -104,6 +104,9 @@ struct RenderScene {
     std::vector<ParticleDraw*> particles;
     float time = 0.0f;               // seconds, TIME in surface programs
     bool shadows = true;             // false: no light casts a shadow this frame
+    // Draw every shadow split afresh this frame (a capture: the picture may not depend on
+    // which frames before it were drawn). Else the two far splits of four take turns.
+    bool fresh_shadows = false;
 };
 
 } // namespace plat

@@ -161,6 +161,16 @@ struct Renderer::Impl {
     float shadow_reach = 0.0f;    // view depth beyond which the sun's shadow is gone
     glm::vec4 view_z_row{0.0f};   // row of the view matrix that gives a point's view-space z
     glm::mat4 split_vp[4];
+    // With four splits the two far ones take turns: each is drawn every other frame, a little
+    // larger than its slice, and kept while the slice stays inside it. What moves out there
+    // shows a frame late; a frame that turns the view too far draws both.
+    struct KeptSplit { bool valid = false; glm::mat4 vp; glm::vec4 scale, off; glm::vec3 centre; float radius = 0; };
+    KeptSplit kept_split[4];
+    bool split_fresh[4] = {true, true, true, true};
+    uint64_t renders = 0, atlas_render = 0;  // prepare_frame calls; the one that last filled the atlas
+    glm::vec4 kept_key{0.0f};                // sun direction and reach the kept splits were drawn for
+    glm::uvec3 kept_target{0u};              // and the view: target framebuffer and size
+    int kept_size = 0;
     glm::vec3 light_dir{0, -1, 0};
     glm::mat4 light_view{1.0f};
     // lo/hi: the split's cube in sun space. Receivers the split can be asked about (its slice
@@ -224,7 +234,7 @@ struct Renderer::Impl {
     void post(Targets& t, const EnvData& env, int w, int h, unsigned target, bool transparent);
     void ensure_shadow();
     void gather_lights(const RenderScene& sc, const CameraData& cam);
-    void setup_shadow(const LightData& sun, const CameraData& cam, const glm::vec2& vp, FrameUbo& u);
+    void setup_shadow(const LightData& sun, const CameraData& cam, const glm::vec2& vp, FrameUbo& u, bool fresh);
     void collect(const RenderScene& sc, const CameraData& cam);
     uint32_t features_for(const Material& m, const Entry& e, bool depth) const;
     float min_view_depth(const Entry& e) const;
@@ -357,10 +367,12 @@ Renderer::Impl::Targets& Renderer::Impl::targets_for(int w, int h, bool screen) 
 }
 
 // The atlas holds 1024 or 512-texel tiles (size / 2): one row of two for 2 splits, a 2 x 2
-// grid for 4, so a plain full clear covers exactly the tiles in use.
+// grid for 4; each tile drawn is cleared on its own.
 void Renderer::Impl::ensure_shadow() {
     int rows = splits == 4 ? 2 : 1;
+    if (splits != 4) kept_split[2].valid = kept_split[3].valid = false;
     if (shadow_alloc == shadow_size && shadow_rows == rows && shadow_tex) return;
+    for (KeptSplit& k : kept_split) k.valid = false;
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     if (!shadow_fbo) glGenFramebuffers(1, &shadow_fbo);
     glGenTextures(1, &shadow_tex);
@@ -419,7 +431,7 @@ void Renderer::Impl::gather_lights(const RenderScene& sc, const CameraData&) {
     }
 }
 
-void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, const glm::vec2& vp, FrameUbo& u) {
+void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, const glm::vec2& vp, FrameUbo& u, bool fresh) {
     ensure_shadow();
     float maxd = std::min(std::max(1.0f, std::isfinite(sun.max_distance) ? sun.max_distance : 100.0f), cam.far_z);
     float near = std::max(cam.near_z, 0.01f);
@@ -457,6 +469,10 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
     upv = glm::normalize(upv);
     const float tan_x = ty * aspect;
     float n = near, prev_begin = near;
+    const glm::vec4 key(light_dir, maxd);
+    const bool may_keep = splits == 4 && !fresh && atlas_render + 1 == renders && kept_key == key && kept_size == shadow_size;
+    kept_key = key;
+    kept_size = shadow_size;
     for (int i = 0; i < splits; ++i) {
         float fa = ends[i];
         // Smallest sphere around the frustum slice; stable under camera rotation.
@@ -465,6 +481,23 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
         if (c >= fa) { c = fa; r = fa * std::sqrt(k2); }
         else r = std::sqrt(fa * fa * k2 + (fa - c) * (fa - c));
         glm::vec3 center = cpos + fwd * c;
+        const bool takes_turns = splits == 4 && i >= 2;
+        split_fresh[i] = true;
+        if (takes_turns) {
+            KeptSplit& k = kept_split[i];
+            const bool turn = ((renders + uint64_t(i)) & 1u) == 0;
+            if (may_keep && k.valid && !turn && glm::distance(center, k.centre) + r <= k.radius) {
+                split_fresh[i] = false;
+                split_vp[i] = k.vp;
+                u.split_scale[i] = k.scale;
+                u.split_off[i] = k.off;
+                u.split_far[i] = fa;
+                prev_begin = n;
+                n = fa;
+                continue;
+            }
+            r *= 1.08f;  // room for the next frame's slice
+        }
         float texel = 2.0f * r / float(tile);
         glm::vec3 lc = glm::vec3(light_view * glm::vec4(center, 1.0f));
         lc.x = std::floor(lc.x / texel) * texel;
@@ -508,6 +541,7 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
         u.split_off[i] = glm::vec4(0.25f - 0.25f * lc.x / r + 0.5f * tx, fy * (0.5f - 0.5f * lc.y / r) + fy * ty2,
                                    0.5f + 0.5f * lc.z / r, 0.0f);
         u.split_far[i] = fa;
+        if (takes_turns) kept_split[i] = KeptSplit{true, split_vp[i], u.split_scale[i], u.split_off[i], center, r};
         prev_begin = n;
         n = fa;
     }
@@ -1057,7 +1091,9 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
     if (sun_shadow)
         for (const auto& l : sc.lights)
             if (l.type == LightData::Directional && l.shadow && l.energy > 0.0f) { sun = &l; break; }
-    if (sun) setup_shadow(*sun, camera, vp, u);
+    ++renders;
+    if (sun) setup_shadow(*sun, camera, vp, u, sc.fresh_shadows || kept_target != glm::uvec3(target, unsigned(w), unsigned(h)));
+    kept_target = glm::uvec3(target, unsigned(w), unsigned(h));
     for (size_t i = 0; i < lights.size(); ++i) {
         u.light_pos[i] = lights[i].pos; u.light_color[i] = lights[i].color;
         u.light_dir[i] = lights[i].dir; u.light_extra[i] = lights[i].extra;
@@ -1144,6 +1180,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
     if (sun) {
         glm::mat3 lv(light_view);
         for (int s = 0; s < splits; ++s) {
+            if (!split_fresh[s]) continue;
             const SplitBox& sb = split_box[s];
             for (const Entry& e : entries) {
                 if (e.pass == kViewOnly || !e.item->cast_shadow || e.item->sky || e.mat->blend != BlendMode::Opaque) continue;
@@ -1241,12 +1278,14 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         glDepthMask(GL_TRUE);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         int tile = shadow_size / 2;
-        glViewport(0, 0, shadow_size, tile * shadow_rows);
-        glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_SCISSOR_TEST);
+        atlas_render = renders;
         for (int s = 0; s < splits; ++s) {
+            if (!split_fresh[s]) continue;  // kept from the frame before
             int x = (s % 2) * tile, y = (s / 2) * tile;
             glViewport(x, y, tile, tile);
+            glScissor(x, y, tile, tile);
+            glClear(GL_DEPTH_BUFFER_BIT);
             // Only the texels over the split's receivers.
             const SplitBox& sb = split_box[s];
             const glm::vec2 span = glm::max(glm::vec2(sb.hi - sb.lo), glm::vec2(1e-6f));
