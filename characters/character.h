@@ -73,6 +73,8 @@ public:
     void dump_torso() const;
     void dump_legs() const;
     void dump_boot() const;
+    // The four bottom corners of one foot's sole, in its foot pivot's frame.
+    std::array<plat::vec3, 4> sole_corners() const;
     void two_sided_boot();
 
     // --- arm solving ---

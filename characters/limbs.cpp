@@ -5,6 +5,20 @@ namespace game {
 
 using namespace plat;
 
+namespace {
+
+// The sole: width per unit of build width, height, length, and its centre under the foot pivot.
+constexpr float SOLE_W = 0.115f, SOLE_H = 0.03f, SOLE_L = 0.235f;
+const vec3 SOLE_AT(0, -0.087f, 0.119f);
+
+} // namespace
+
+std::array<vec3, 4> Character::sole_corners() const {
+    const float hx = 0.5f * SOLE_W * bw, y = SOLE_AT.y - 0.5f * SOLE_H, z0 = SOLE_AT.z - 0.5f * SOLE_L,
+                z1 = SOLE_AT.z + 0.5f * SOLE_L;
+    return {vec3(-hx, y, z0), vec3(hx, y, z0), vec3(-hx, y, z1), vec3(hx, y, z1)};
+}
+
 void Character::build_leg(Node3D* parent, float x, bool left) {
     const vec4 tr = trouser_c;
     Node3D* thigh = pivot(parent, left ? "leg_l" : "leg_r", vec3(x, hip_y, 0));
@@ -21,7 +35,7 @@ void Character::build_leg(Node3D* parent, float x, bool left) {
         ->set_scale(vec3(1, 1, 0.94f));
 
     Node3D* foot = pivot(shin, left ? "foot_l" : "foot_r", vec3(0, 0.1f - 0.5f * vb, 0));
-    _box(foot, vec3(0.115f * bw, 0.03f, 0.235f), sole_c, vec3(0, -0.087f, 0.119f), 0.8f);
+    _box(foot, vec3(SOLE_W * bw, SOLE_H, SOLE_L), sole_c, SOLE_AT, 0.8f);
     _box(foot, vec3(0.098f * bw, 0.032f, 0.07f), shoe_c, vec3(0, -0.086f, 0.228f), 0.8f);
     _wedge_z(foot, 0.105f * bw, 0.092f * bw, 0.004f, 0.24f, 0.082f, 0.025f, shoe_c, vec3(0, -0.0717f, 0), 0.62f);
     _box(shin, vec3(0.15f * bw, 0.055f, 0.155f * bw), darkened(shoe_c, 0.06f), vec3(0, -0.382f * vb, 0.072f), 0.7f);
