@@ -109,6 +109,7 @@ public:
     // _over_steps, speed_mul, alive) ----
     plat::Ref<plat::Object> _terrain_body; // "TerrainBody", found once
     float _ch_base_y = 0.1925f, _roll_lift = 0.0f;
+    float _feet_shift = 0.0f;              // the procedural human's rise above its place, fitting its feet
     float t = 0.0f;                        // the player's clock
 
     // ---- combat and animation: see WeaponState (w_index, weapon, ammo, ammo_max,
@@ -256,6 +257,10 @@ private:
 
     void _pose_figure(float dt, float hs);
     void _air_and_landing_pose(float dt);
+    // Standing on the island's own ground (not a prop, not in the air, no roll or dance),
+    // where the feet are fitted to the ground under each of them.
+    bool _feet_on_terrain() const;
+    void _fit_feet();
     void _aim_arms();
     void _emote_step(float dt, float hs);
     void _emote_pose();

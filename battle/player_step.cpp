@@ -170,6 +170,7 @@ void Player::_pose_figure(float dt, float hs) {
 
     m->set_rotation_degrees(vec3(0.0f, m->rotation_degrees().y, m->rotation_degrees().z));
     m->set_scale(crouch ? vec3(1.0f, 0.82f, 1.0f) : vec3(1.0f));
+    _fit_feet();
 }
 
 void Player::_aim_arms() {

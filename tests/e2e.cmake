@@ -172,10 +172,9 @@ add_shot_test(probeslide probeslide "expect:^body travels 24.2 mm/frame"
   "count:3:^SLIDE run 4\\.10m/s windows=[4-9] worst=[0-9]\\.[0-9]mm( \\[[3-6]f [0-9]\\.[0-9]mm\\])+$")
 
 # The island's ground and the player on it (terrain, props and walks on the real island match).
-# A value within 1 cm: -?0.0 or -?0.00...; within 2 cm: -?0.0 or -?0.0[01]...; within 3 cm: -?0.0[0-2]...
+# A value within 1 cm: -?0.0 or -?0.00...; within 2 cm: -?0.0 or -?0.0[01]...
 set(CM1 "-?0\\.(0|00[0-9]*)")
 set(CM2 "-?0\\.(0|0[01][0-9]*)")
-set(CM3 "-?0\\.(0|0[0-2][0-9]*)")
 add_shot_test(island_ground ground "count:6:^GROUND i=[0-5] " "count:5:^GROUND i=[1-5] .* diff=${CM1}$" "absent:^SHOT_SAVED")
 add_shot_test(island_pivot pivot
   "count:10:^HM \\(.*\\) analytic=[0-9.]+ hit=[0-9.]+ delta=${CM1}$"
@@ -187,7 +186,7 @@ add_shot_test(island_pivot pivot
 add_shot_test(island_boot boot
   "expect:^COLL class=cylinder cs_y=0\\.9911 shape_h=1\\.7 shape_r=0\\.34$" "expect:^MODEL model_y="
   "count:3:^BOOT idle i=[0-2] l=${CM2} r=${CM2} surf=[0-9.]+$"
-  "count:4:^BOOT walk i=[0-3] (l=${CM3} r=|l=.* r=${CM3}$)"
+  "count:4:^BOOT walk i=[0-3] (l=${CM2} r=|l=.* r=${CM2}$)" "absent:^BOOT (idle|walk) .*[lr]=-0\\.([1-9]|0[2-9])"
   "count:2:^BOOT spot \\(.*\\) surf=[0-9.]+ foot_l_above=${CM2} foot_r_above=${CM2}$"
   "expect:^SHOT_SAVED bootground 1280x720$" png:bootground)
 add_shot_test(island_feetgame feetgame
