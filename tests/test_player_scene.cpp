@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include <glm/gtc/matrix_transform.hpp>
+#include "art/island.h"
 #include "battle/player.h"
 #include "characters/character.h"
 #include "platform/assets.h"
@@ -522,4 +523,52 @@ TEST_F(PlayerScene, StepTimersTable) {
         step();
         EXPECT_NEAR(fill->global_position().z - p->global_position().z, 1.1f, 1e-4f);
     }
+}
+
+// On the island's ground, sloping 7 degrees across the body's heading: the cylinder stands on
+// the uphill edge of its base, yet no corner of either of the procedural human's soles is
+// under the ground, standing or walking, and its lower sole stands on it (walking, once a
+// stride: the gait's own bounce lifts both feet for a moment even on level ground).
+TEST_F(PlayerScene, FeetStandAndWalkOnASlope) {
+    const int half = 20, w = 2 * half + 1;
+    TerrainGrid grid;
+    grid.half = half;
+    grid.hw = w;
+    for (int i = 0; i < w; ++i)
+        for (int j = 0; j < w; ++j) grid.hd.push_back(1.0f + 0.0884f * float(i + j - 2 * half));   // the same either way round
+    g->terrain_grid = grid;
+    g->selected_map = 2;
+    auto body = std::make_unique<StaticBody3D>("TerrainBody");
+    body->height.width = w;
+    body->height.depth = w;
+    body->height.heights = grid.hd;
+    world->add_child(std::move(body));
+    spawn(0, 0, vec3(0.0f, 1.0f + STAND_Y + 0.1f, 0.0f));
+    Character* c = p->ch.get();
+    ASSERT_TRUE(c);
+    // The lower sole's clearance; fails the frame where a sole corner is under the ground.
+    auto lowest = [&](const char* when, int frame) {
+        SCOPED_TRACE(std::string(when) + " frame " + std::to_string(frame));
+        EXPECT_TRUE(p->on_floor);
+        EXPECT_FALSE(p->_on_prop());
+        float low = 1e9f;
+        for (Node3D* foot : {c->foot_l.get(), c->foot_r.get()}) {
+            float sink = -1e9f;
+            for (const vec3& corner : c->sole_corners()) {
+                const vec3 q = foot->to_global(corner);
+                const float gap = q.y - Art::ground_h(grid, q.x, q.z);
+                sink = std::max(sink, -gap);
+                low = std::min(low, gap);
+            }
+            EXPECT_LT(sink, 0.005f) << foot->name();
+        }
+        return low;
+    };
+    steps(60);
+    for (int f = 0; f < 3; ++f, steps(1)) EXPECT_LT(lowest("standing", f), 0.005f);
+    p->move_input = vec2(0.0f, -1.0f);
+    steps(40);
+    float walk_low = 1e9f;
+    for (int f = 0; f < 40; ++f, steps(1)) walk_low = std::min(walk_low, lowest("walking", f));
+    EXPECT_LT(walk_low, 0.005f);
 }
