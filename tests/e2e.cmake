@@ -373,7 +373,7 @@ add_shot_test(aimangle aimangle "count:7:^ANGLE pitch=-?[04]+\\.0 atk="
   "count:3:^ANGLE pitch=-?[04]+\\.0 atk=0\\.60[0-9]* blend=1\\.0 deg=0\\.0000[0-9]* " "absent:^SHOT_SAVED")
 add_shot_test(aimpair aimpair "count:3:^AIMPAIR_BOX min=" "count:3:^AIMPAIR_HANDS gun_origin="
   "count:3:^AIMPAIR_WORLD gun_world_fwd=.* cam=ModeCam "
-  "count:3:^AIMPAIR (down|level|up) hg_fwd=0\\.23 yaw=0\\.0 atk_t=0\\.62 blend=1\\.0 aim_force=true gun_fwd=.* l_err=0\\.0000[0-9]+$"
+  "count:3:^AIMPAIR (down|level|up) hg_fwd=0\\.23 yaw=0\\.0 atk_t=0\\.62 blend=1\\.0 aim_force=true gun_fwd=.* l_err=0\\.0(000[0-9]+)?$"
   "count:3:^SHOT_SAVED aimpair_(down|level|up) 1280x720$" png:aimpair_level)
 add_shot_test(fpsview fpsview "count:4:^FPS [0-3] atk=[0-9.]+ speed=0\\.0$" "count:4:^SHOT_SAVED fps_0[0-3] 1280x720$" png:fps_00)
 add_shot_test(arms arms "expect:^ARMS left_range=[1-9][0-9.]* right_range=[1-9][0-9.]* torso_twist=" "absent:^SHOT_SAVED")
