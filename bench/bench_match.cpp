@@ -3,7 +3,8 @@
 // and bots in view, per map, against the fill-rate reference drawn in the same run; resident
 // memory over twenty back-to-back headless matches.
 // Run headless: SDL_VIDEODRIVER=offscreen bench_match [--no-pictures] [--frames-only] [--breakdown]
-// (--breakdown: the match frame again without each kind of drawing, one at a time)
+// (--breakdown: the match frame again without each kind of drawing, one at a time: the bots',
+// the player's, the HUD, the minimap, the shadows, the foliage and the map's ground and buildings)
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -156,8 +157,23 @@ void frame_breakdown(App& app, Match* m, const char* map, int frames) {
     auto show_shadows = [&app](bool on) {
         if (auto* sun = app.tree().root()->find_first<DirectionalLight3D>()) sun->light.shadow = on;
     };
+    // The map's meshes by the name of their material: the foliage, and the ground and buildings.
+    auto show_material = [m](const char* name) {
+        return [m, name](bool on) {
+            std::function<void(Object*)> walk = [&](Object* o) {
+                if (auto* mi = dynamic_cast<MeshInstance3D*>(o); mi && mi->mesh) {
+                    const Material* mat = mi->material_override.get();
+                    if (!mat && !mi->mesh->surfaces.empty()) mat = mi->mesh->surfaces[0].material.get();
+                    if (mat && mat->name == name) mi->visible = on;
+                }
+                for (int i = 0; i < o->child_count(); ++i) walk(o->child(i));
+            };
+            walk(m->world);
+        };
+    };
     const Part parts[] = {{"bot_humans", show_bots}, {"player", show_player}, {"hud", show_hud},
-                          {"minimap", show_minimap}, {"shadows", show_shadows}};
+                          {"minimap", show_minimap}, {"shadows", show_shadows}, {"foliage", show_material("foliage")},
+                          {"map_meshes", show_material("map_material")}};
     const double scale = app.tree().time_scale;
     app.tree().time_scale = 0.0;
     const bench::FrameCost full = bench::time_frames(app, frames);
