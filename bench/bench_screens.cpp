@@ -2,10 +2,15 @@
 // frame of a normal start (fade, splash and its warm-up, the lobby's build), and the lobby's
 // frame with its map backdrop and live hero, read against the fill-rate reference drawn in
 // the same run (see bench/frame_measure.h). Run headless: SDL_VIDEODRIVER=offscreen bench_screens
+// [--frames=N] [--breakdown] (--breakdown: the lobby's frame again without each kind of drawing,
+// one at a time, the lobby held still)
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 #include "art/art.h"
+#include "battle/player.h"
 #include "bench/frame_measure.h"
 #include "bench/match_shadows.h"
 #include "platform/app.h"
@@ -29,6 +34,59 @@ void print_frame(const char* tag, const bench::FrameCost& f, const TreeStats& st
     std::fflush(stdout);
 }
 
+// What each kind of drawing costs the lobby's frame: the frame again with one kind left out,
+// the lobby held still meanwhile so that every variant draws the same scene. A software
+// rasteriser's frame goes to triangles and calls on the driver's one thread (gl_cpu_ms) and to
+// shaded pixels on the others (raster_cpu_ms): the savings show which.
+void frame_breakdown(App& app, Lobby* lobby, int frames) {
+    using Show = std::function<void(bool)>;
+    struct Part { const char* name; Show show; };
+    auto node = [lobby](const char* name) -> Show {
+        auto* n = dynamic_cast<Node3D*>(lobby->world->find_child(name));
+        return [n](bool on) {
+            if (n) n->visible = on;
+        };
+    };
+    auto* portrait = lobby->find_first<Viewport3D>();
+    auto* ui = dynamic_cast<CanvasLayer*>(lobby->find_child("LobbyUI"));
+    auto* sun = lobby->world->find_first<DirectionalLight3D>();
+    Player* hero = lobby->hero_disp.get();
+    const Part parts[] = {
+        {"portrait", [portrait](bool on) { if (portrait) portrait->update = on; }},
+        {"backdrop", [lobby](bool on) { if (lobby->backdrop) lobby->backdrop->visible = on; }},
+        {"ground", node("CityGround")},
+        {"foliage", node("CityFoliage")},
+        {"city_mesh", node("CityMesh")},
+        {"hero", [hero](bool on) { if (hero) hero->visible = on; }},
+        // The avatar body with what hangs on its bones (the rifle).
+        {"hero_body", [hero](bool on) { if (Node3D* b = hero ? hero->rbody.get() : nullptr) b->visible = on; }},
+        {"hero_rifle", [hero](bool on) { if (Node3D* g = hero ? hero->gun2.get() : nullptr) g->visible = on; }},
+        {"hero_lights", [l = std::vector<Show>{node("Key"), node("Fill"), node("Face"), node("Rim")}](bool on) {
+             for (const Show& s : l) s(on);
+         }},
+        {"sky", node("SkyDome")},
+        {"shadows", [sun](bool on) { if (sun) sun->light.shadow = on; }},
+        {"ui", [ui](bool on) { if (ui) ui->visible = on; }},
+    };
+    const double scale = app.tree().time_scale;
+    app.tree().time_scale = 0.0;
+    for (const Part& p : parts) {
+        // The whole frame measured next to each variant: the machine's speed drifts meanwhile.
+        const bench::FrameCost full = bench::time_frames(app, frames);
+        const TreeStats all = app.tree().stats;
+        p.show(false);
+        const bench::FrameCost f = bench::time_frames(app, frames);
+        const TreeStats st = app.tree().stats;
+        p.show(true);
+        std::printf("BENCH lobby_frame_without_%s frame_ms=%.2f still_ms=%.2f (saves frame_ms=%.2f gl_cpu_ms=%.2f "
+                    "raster_cpu_ms=%.1f draw_calls=%lld tris=%lld)\n",
+                    p.name, f.ms, full.ms, full.ms - f.ms, full.gl_cpu_ms - f.gl_cpu_ms, full.raster_cpu_ms - f.raster_cpu_ms,
+                    (long long)all.draw_calls - (long long)st.draw_calls, (long long)all.primitives - (long long)st.primitives);
+        std::fflush(stdout);
+    }
+    app.tree().time_scale = scale;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -37,8 +95,11 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("XDG_DATA_HOME", "/tmp/zivra-bench", 1);
     int frames = 120;
-    for (int i = 1; i < argc; ++i)
+    bool breakdown = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]).rfind("--frames=", 0) == 0) frames = std::max(1, std::atoi(argv[i] + 9));
+        breakdown = breakdown || std::string(argv[i]) == "--breakdown";
+    }
 
     App app;
     AppConfig cfg;
@@ -82,6 +143,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 60; ++i) app.step();
     const bench::FrameCost lobby = bench::time_frames(app, frames);
     const TreeStats lobby_stats = app.tree().stats;
+    if (auto* shown = dynamic_cast<Lobby*>(root->current.get()); shown && breakdown) frame_breakdown(app, shown, frames);
 
     // The reference: one lit, shadowed plane over the whole screen, the sun as a match sets it.
     root->_clear();
