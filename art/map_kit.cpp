@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "platform/image.h"
 
 namespace game::Art {
@@ -224,6 +225,31 @@ bool _in_footprints(const std::vector<PropRect>& rects, const glm::vec3& p, floa
             return true;
     }
     return false;
+}
+
+void layers_top_down(plat::Surface& s) {
+    if (s.indices.empty()) {
+        s.indices.resize(s.positions.size() / 3 * 3);
+        for (size_t i = 0; i < s.indices.size(); ++i) s.indices[i] = uint32_t(i);
+    }
+    const size_t n = s.indices.size() / 3;
+    auto height = [&](size_t t) {
+        float y = 0.0f;
+        for (size_t k = 0; k < 3; ++k) y += s.positions.at(s.indices[3 * t + k]).y;
+        return y / 3.0f;
+    };
+    std::vector<size_t> order(n);
+    std::vector<float> h(n);
+    for (size_t t = 0; t < n; ++t) {
+        order[t] = t;
+        h[t] = height(t);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return h[a] > h[b]; });
+    std::vector<uint32_t> out;
+    out.reserve(n * 3);
+    for (size_t t : order)
+        for (size_t k = 0; k < 3; ++k) out.push_back(s.indices[3 * t + k]);
+    s.indices = std::move(out);
 }
 
 } // namespace game::Art

@@ -75,6 +75,11 @@ void vbox_turned(plat::MeshBuilder& st, const glm::vec3& center, const glm::vec3
 plat::StaticBody3D* prop_body(plat::Node3D* parent, const glm::vec3& center, const glm::vec3& size);
 plat::TextureRef grass_tile(int size = 128, uint64_t seed_val = 11);
 plat::TextureRef paving_tile(int size = 128, uint64_t seed_val = 7);
+// Puts the triangles of flat layers lying over each other (paving, roads, their markings) in
+// order from the highest down, each layer's own order kept. Seen from a man's height the depth
+// test then drops what lies beneath before it is shaded. From high above, layers a few
+// centimetres apart tie in depth and the one drawn last shows: there they belong bottom up.
+void layers_top_down(plat::Surface& s);
 bool _clear_of_landing(const glm::vec3& p);
 // True when (p.x, p.z) lies inside any footprint grown by `margin` on every side.
 bool _in_footprints(const std::vector<PropRect>& rects, const glm::vec3& p, float margin);

@@ -95,6 +95,11 @@ void Lobby::_build_backdrop() {
         hero_spot = vec3(0, Art::ground_h(g->terrain_grid, 0, 0), 0);
     } else {
         rec = Art::build_city(21);
+        // The lobby's eye stays a man's height above the paving: its layers go top down.
+        if (auto* g = rec.node ? dynamic_cast<MeshInstance3D*>(rec.node->find_child("CityGround")) : nullptr; g && g->mesh) {
+            for (Surface& s : g->mesh->surfaces) Art::layers_top_down(s);
+            g->mesh->mark_dirty();
+        }
     }
     if (rec.node) backdrop->add_child(std::move(rec.node));
 }

@@ -80,6 +80,17 @@ TEST_F(LobbyScreen, BuildsItsScreenAroundTheDisplayedHero) {
     }
 }
 
+TEST_F(LobbyScreen, TheCityBackdropsPavingDrawsTopDown) {
+    open_lobby(0);
+    if (!lobby) return;
+    auto* g = dynamic_cast<MeshInstance3D*>(lobby->backdrop->find_child("CityGround"));
+    ASSERT_TRUE(g && g->mesh);
+    const std::vector<vec3> c = g->mesh->faces();
+    ASSERT_GT(c.size(), 6u);
+    for (size_t i = 1; i < c.size(); ++i) EXPECT_LE(c[i].y, c[i - 1].y) << "corner " << i;
+    EXPECT_FLOAT_EQ(c.back().y, 0.0f);   // the plain ground under everything comes last
+}
+
 TEST_F(LobbyScreen, BadgeAndXpFillFollowTheProfile) {
     start(true, 640, 360);
     if (!app) return;

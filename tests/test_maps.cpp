@@ -154,6 +154,31 @@ TEST(City, NoSolidPropNearASpawn) {
     EXPECT_LE(props, 40 + 14);
 }
 
+TEST(MapKit, LayersTopDownKeepsEachLayersOrder) {
+    // Three quads: the ground, a road over it, a marking over the road, built bottom up.
+    plat::MeshBuilder b;
+    Art::vplane(b, -10, -10, 10, 10, 0.0f, {0.1f, 0.1f, 0.1f, 1});
+    Art::vplane(b, -2, -10, 2, 10, 0.02f, {0.2f, 0.2f, 0.2f, 1});
+    Art::vplane(b, -0.2f, -1, 0.2f, 1, 0.045f, {0.6f, 0.6f, 0.3f, 1});
+    b.index();
+    plat::MeshRef m = b.commit();
+    plat::Surface& s = m->surfaces.at(0);
+    const std::vector<glm::vec3> before = m->faces();
+    Art::layers_top_down(s);
+    m->mark_dirty();
+    const std::vector<glm::vec3> after = m->faces();
+    ASSERT_EQ(after.size(), before.size());
+    // The marking's two triangles, then the road's, then the ground's, each as it was built.
+    const size_t from[] = {4, 5, 2, 3, 0, 1};
+    for (size_t t = 0; t < 6; ++t)
+        for (size_t k = 0; k < 3; ++k) EXPECT_EQ(after[3 * t + k], before[3 * from[t] + k]) << "triangle " << t;
+
+    plat::Surface loose;   // a plain triangle list gets indices in that order
+    loose.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {0, 1, 1}};
+    Art::layers_top_down(loose);
+    EXPECT_EQ(loose.indices, (std::vector<uint32_t>{3, 4, 5, 0, 1, 2}));
+}
+
 TEST(City, OtherSeedOtherCity) {
     MapRecord a = Art::build_city(21), b = Art::build_city(22);
     EXPECT_NE(a.spawns, b.spawns);
