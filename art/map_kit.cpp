@@ -252,4 +252,22 @@ void layers_top_down(plat::Surface& s) {
     s.indices = std::move(out);
 }
 
+void set_paving_top_down(plat::MeshInstance3D& ground, bool top_down) {
+    if (!ground.mesh) return;
+    using Orders = std::vector<std::vector<uint32_t>>;
+    std::vector<plat::Surface>& surfaces = ground.mesh->surfaces;
+    if (!ground.meta_as<Orders>("built_order")) {
+        Orders built;
+        for (const plat::Surface& su : surfaces) built.push_back(su.indices);
+        ground.set_meta("built_order", built);
+    }
+    const Orders& built = *ground.meta_as<Orders>("built_order");
+    if (built.size() != surfaces.size()) return;
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        surfaces[i].indices = built[i];
+        if (top_down) layers_top_down(surfaces[i]);
+    }
+    ground.mesh->mark_dirty();
+}
+
 } // namespace game::Art

@@ -5,6 +5,7 @@
 #include <memory>
 #include "art/art.h"
 #include "art/island.h"
+#include "art/maps.h"
 #include "battle/bot.h"
 #include "battle/hud.h"
 #include "battle/player.h"
@@ -110,6 +111,10 @@ void Match::_build_world() {
     if (rec->node) world->add_child(std::move(rec->node));
     else if (Node3D* n = rec->root.get(); n && n->parent() != world) n->reparent(world);
     city_rects = rec->rects;
+    if (auto* paved = world->find<MeshInstance3D>("CityGround")) {
+        paving = paved;
+        Art::set_paving_top_down(*paved, false);  // a map taken over may come top down
+    }
 
     // The zone wall: a see-through blue side wall, 1 m below the ground to 69 m above it.
     auto wall_mat = std::make_shared<StandardMaterial>();
@@ -134,6 +139,12 @@ void Match::_set_zone_wall(float r) {
 
 void Match::_process(double dt) {
     t += dt;
+    // The paving's layers go top down for an eye on the ground, bottom up for one in the sky.
+    if (MeshInstance3D* paved = paving.get())
+        if (Player* p = player.get(); p && p->drop_phase == paving_top_down) {
+            paving_top_down = !p->drop_phase;
+            Art::set_paving_top_down(*paved, paving_top_down);
+        }
     _zone_tick(float(dt));
     if (!demo_mode.empty()) _demo_tick(float(dt));
 }

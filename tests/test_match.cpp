@@ -125,6 +125,41 @@ TEST_F(MatchScene, AnotherMatchTakesOverTheMapAndOneAfterTheLobbyRebuildsIt) {
     EXPECT_EQ((*rec2)->root->parent(), c->world);
 }
 
+// The city's paving is drawn top down once the player stands on the ground (hidden layers are
+// not shaded), bottom up while it drops (from high up, layers a few centimetres apart tie in
+// depth), and a match that takes the map over starts bottom up again.
+TEST_F(MatchScene, ThePavingGoesTopDownOnceThePlayerHasLanded) {
+    Match* a = match();
+    steps(1);
+    ASSERT_TRUE(a->paving);
+    plat::MeshInstance3D* paved = a->paving.get();
+    ASSERT_TRUE(paved->mesh && !paved->mesh->surfaces.empty());
+    const std::vector<uint32_t> built = paved->mesh->surfaces[0].indices;
+    auto first_height = [&] {
+        const plat::Surface& s = paved->mesh->surfaces[0];
+        return (s.positions[s.indices[0]].y + s.positions[s.indices[1]].y + s.positions[s.indices[2]].y) / 3.0f;
+    };
+    float highest = -1e9f;
+    for (size_t t = 0; t + 2 < built.size(); t += 3) {
+        const plat::Surface& s = paved->mesh->surfaces[0];
+        highest = std::max(highest, (s.positions[built[t]].y + s.positions[built[t + 1]].y + s.positions[built[t + 2]].y) / 3.0f);
+    }
+    EXPECT_TRUE(a->player->drop_phase);
+    EXPECT_EQ(paved->mesh->surfaces[0].indices, built);
+    settle(a);
+    steps(1);
+    EXPECT_TRUE(a->paving_top_down);
+    EXPECT_FLOAT_EQ(first_height(), highest);
+    EXPECT_EQ(paved->mesh->surfaces[0].indices.size(), built.size());
+    // "again": the next match takes the map over while its player is still in the sky.
+    a->queue_free();
+    Match* b = match();
+    steps(1);
+    ASSERT_TRUE(b->map_reused);
+    ASSERT_EQ(b->paving.get(), paved);
+    EXPECT_EQ(paved->mesh->surfaces[0].indices, built);
+}
+
 TEST_F(MatchScene, NinePlaySfxCallsWrapToTheFirstPlayer) {
     Match* m = match();
     const int before = m->sfx_next;
