@@ -1191,9 +1191,14 @@ TEST_F(RendererGl, FarShadowSplitsTakeTurnsAndLookAsIfDrawnAfresh) {
     const auto [turned, turned_calls] = frame(false);
     EXPECT_EQ(turned_calls, frame(true).second);
     EXPECT_EQ(same(turned, frame(true).first), 0);
-    // Another view drawn in between has filled the atlas: nothing is kept.
+    // A view without shadows drawn in between leaves the atlas alone: a far split is kept.
     RenderTarget other;
     ASSERT_TRUE(other.create(64, 64));
+    scene.shadows = false;
+    RenderEnv::get().renderer->render(scene, cam, 64, 64, other.fbo(), false);
+    scene.shadows = true;
+    EXPECT_LT(frame(false).second, turned_calls);
+    // One with shadows has filled the atlas: nothing is kept.
     RenderEnv::get().renderer->render(scene, cam, 64, 64, other.fbo(), false);
     EXPECT_EQ(frame(false).second, turned_calls);
 }

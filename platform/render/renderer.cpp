@@ -167,7 +167,7 @@ struct Renderer::Impl {
     struct KeptSplit { bool valid = false; glm::mat4 vp; glm::vec4 scale, off; glm::vec3 centre; float radius = 0; };
     KeptSplit kept_split[4];
     bool split_fresh[4] = {true, true, true, true};
-    uint64_t renders = 0, atlas_render = 0;  // prepare_frame calls; the one that last filled the atlas
+    uint64_t renders = 0, atlas_render = 0;  // renders with the sun's shadows; the one that last filled the atlas
     glm::vec4 kept_key{0.0f};                // sun direction and reach the kept splits were drawn for
     glm::uvec3 kept_target{0u};              // and the view: target framebuffer and size
     int kept_size = 0;
@@ -1091,9 +1091,14 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
     if (sun_shadow)
         for (const auto& l : sc.lights)
             if (l.type == LightData::Directional && l.shadow && l.energy > 0.0f) { sun = &l; break; }
-    ++renders;
-    if (sun) setup_shadow(*sun, camera, vp, u, sc.fresh_shadows || kept_target != glm::uvec3(target, unsigned(w), unsigned(h)));
-    kept_target = glm::uvec3(target, unsigned(w), unsigned(h));
+    if (sun) {
+        // Only renders that fill the atlas count: a view without shadows in between (a small
+        // portrait) leaves the kept splits as they were.
+        ++renders;
+        const glm::uvec3 view(target, unsigned(w), unsigned(h));
+        setup_shadow(*sun, camera, vp, u, sc.fresh_shadows || kept_target != view);
+        kept_target = view;
+    }
     for (size_t i = 0; i < lights.size(); ++i) {
         u.light_pos[i] = lights[i].pos; u.light_color[i] = lights[i].color;
         u.light_dir[i] = lights[i].dir; u.light_extra[i] = lights[i].extra;
