@@ -94,9 +94,10 @@ constexpr float kFrondFarDistance = 14.0f;
 // stand-ins take over palm by palm; the solid props and the shadow stand-ins a little wider.
 constexpr float kFoliagePieceSize = 16.0f;
 constexpr float kSolidPieceSize = 32.0f;
-// The sea in pieces of about five cells a side: a view along the coast then skips the sea
-// behind and beside it, and the far pieces draw without the sun's shadow taps.
-constexpr float kSeaPieceSize = 120.0f;
+// The sea in pieces of about a dozen cells a side: a view along the coast still skips the sea
+// behind it and the far pieces draw without the sun's shadow taps, in far fewer draws than
+// smaller pieces took (each costs the submitting thread more than its few triangles).
+constexpr float kSeaPieceSize = 300.0f;
 // Past this distance a blob shadow seen from a player's eye is a few pixels high: a stand-in with
 // under a third of its segments draws it. Its pieces are the foliage's, so they change palm by palm.
 constexpr float kBlobShadowFarDistance = 25.0f;
