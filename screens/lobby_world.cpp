@@ -96,10 +96,7 @@ void Lobby::_build_backdrop() {
     } else {
         rec = Art::build_city(21);
         // The lobby's eye stays a man's height above the paving: its layers go top down.
-        if (auto* g = rec.node ? dynamic_cast<MeshInstance3D*>(rec.node->find_child("CityGround")) : nullptr; g && g->mesh) {
-            for (Surface& s : g->mesh->surfaces) Art::layers_top_down(s);
-            g->mesh->mark_dirty();
-        }
+        if (auto* g = rec.node ? rec.node->find<MeshInstance3D>("CityGround") : nullptr) Art::set_paving_top_down(*g, true);
     }
     if (rec.node) backdrop->add_child(std::move(rec.node));
 }
