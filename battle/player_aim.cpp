@@ -17,7 +17,7 @@ namespace {
 
 // Figure space: y up, the player facing -z.
 const vec3 CARRY_POINT{0.0f, 1.15f, 0.2f};
-const vec3 CARRY_DIR = glm::normalize(vec3(0.17f, 0.94f, 0.3f));   // muzzle up, leaning back and right
+const vec3 CARRY_DIR = glm::normalize(vec3(0.45f, 0.8f, 0.35f));   // muzzle up, leaning back and right
 const vec3 SHOULDER_FALLBACK{0.0f, 1.45f, 0.0f};
 constexpr float PITCH_LIMIT = 40.0f, RECOIL_RAISE_DEG = 3.4f, RECOIL_PUSH = 0.055f;
 constexpr float NECK_SHARE = 1.15f, HEAD_SHARE = 1.0f, HEAD_DROP = 0.081f, SIGHT_BELOW_EYES = 0.085f;

@@ -321,10 +321,8 @@ add_test(NAME e2e_match_steady_under_load
 set_tests_properties(e2e_match_steady_under_load PROPERTIES TIMEOUT 900)
 
 # The player's avatar body in an island match: the aim checks, the gait, the neck and the legs.
-# The blend-1 rows (rifle on the aim at every pitch) and the fire-timer wiring pass. The
-# table's carry rows (blend 0 and 0.5) want a carry direction about 54.5 degrees up; the rifle
-# pose carries it along unit(0.17, 0.94, 0.3), 70 degrees up, so they read the pose's own carry
-# geometry (half its angle at blend 0.5) until one of the two numbers changes.
+# Every row of the aim table passes: the rifle on the aim at every pitch, the halfway blends
+# exactly between the carry and the aim, the carry itself within the degree the chest's lean allows.
 add_shot_test(aimcheck aimcheck
   "expect:^AIMSET ok \\{down: "
   # The chest, neck and head each turn by their own share: the sight stays 3 cm under the eyes
@@ -333,12 +331,9 @@ add_shot_test(aimcheck aimcheck
   "count:3:^EYELINE pitch=-?[04]+\\.0 .* sight_minus_eye=-0\\.0(29|30)[0-9]* horiz="
   "count:3:^AIMCHECK (down|level|up) gap=0\\.0[0-4][0-9]*$"
   "count:3:^AIMCHECK pitch=-?[04]+\\.0 blend=1\\.0 deg=0\\.0000[0-9]* want=.* PASS$"
-  "expect:^AIMCHECK pitch=0\\.0 blend=0\\.5 deg=53\\.71[0-9]* "
-  "expect:^AIMCHECK pitch=40\\.0 blend=0\\.5 deg=34\\.02[0-9]* "
-  "expect:^AIMCHECK pitch=-40\\.0 blend=0\\.5 deg=73\\.20[0-9]* "
-  "expect:^AIMCHECK pitch=0\\.0 blend=0\\.0 deg=10[5-9]\\.[0-9]* "
+  "count:7:^AIMCHECK pitch=-?[04]+\\.0 blend=[01]\\.[05] deg=[0-9.]+ want=[0-9.]+ delta=0\\.[0-9]+ PASS$"
   "expect:^AIMWIRE atk=0\\.283[0-9]* blend=0\\.944[0-9]* deg=3\\.[0-9]* expect=3\\.[0-9]* PASS$"
-  "expect:^AIMCHECK_DONE fails=4$" "absent:AIMSET refused" "absent:^SHOT_SAVED")
+  "expect:^AIMCHECK_DONE fails=0$" "absent:AIMSET refused" "absent:^SHOT_SAVED")
 # Hands put 0.1 m from each shoulder in six directions land within a hair (the calibration
 # refuses above 50 mm).
 add_shot_test(aimtest aimtest "count:12:^AIMTEST [rl] dir=.* err_mm=0\\.[0-9]+ res=\\{ax:"

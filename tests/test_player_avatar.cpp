@@ -253,7 +253,7 @@ TEST_F(AvatarScene, AfterTheCalibrationTheRifleIsBackOnTheBack) {
     EXPECT_TRUE(p->strap_f->visible && p->strap_b->visible);
     const mat4 in_fig = glm::inverse(p->model->global_transform()) * p->gun2->global_transform();
     const vec3 fwd = glm::normalize(-vec3(in_fig[2]));
-    EXPECT_LT(angle_deg(fwd, glm::normalize(vec3(0.17f, 0.94f, 0.3f))), 3.0f);
+    EXPECT_LT(angle_deg(fwd, glm::normalize(vec3(0.45f, 0.8f, 0.35f))), 3.0f);
     EXPECT_LT(glm::distance(vec3(in_fig[3]), vec3(0.0f, 1.15f, 0.2f)), 0.05f);
     for (int k = 0; k < 2; ++k) EXPECT_FALSE(sk().has_bone_global_pose_override(b().hand[k]));
     // The procedural torso and head are back too.
