@@ -185,10 +185,12 @@ void frame_breakdown(App& app, Match* m, const char* map, int frames) {
         p.show(false);
         const bench::FrameCost f = bench::time_frames(app, frames);
         const unsigned long long calls = (unsigned long long)app.tree().stats.draw_calls;
-        const unsigned long long part_tris = tris - (unsigned long long)app.tree().stats.primitives;
+        // Signed: with the far shadow splits taking turns, a frame without a cheap part can
+        // hold more triangles than the full one did.
+        const long long part_tris = (long long)tris - (long long)app.tree().stats.primitives;
         p.show(true);
         std::printf("BENCH match_frame_%s_without_%s frame_ms=%.2f cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f draw_calls=%llu "
-                    "(saves cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f tris=%llu)\n",
+                    "(saves cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f tris=%lld)\n",
                     map, p.name, f.ms, f.cpu_ms, f.gl_cpu_ms, f.raster_cpu_ms, calls, full.cpu_ms - f.cpu_ms,
                     full.gl_cpu_ms - f.gl_cpu_ms, full.raster_cpu_ms - f.raster_cpu_ms, part_tris);
         std::fflush(stdout);

@@ -58,6 +58,16 @@ bool finite_mat(const glm::mat4& m) {
     return true;
 }
 
+// A running 64-bit FNV-1a hash, for telling whether a shadow tile would be drawn the same.
+struct SigHash {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
+};
+
 struct Frustum {
     glm::vec4 planes[6];
     void from(const glm::mat4& m) {
@@ -167,6 +177,27 @@ struct Renderer::Impl {
     struct KeptSplit { bool valid = false; glm::mat4 vp; glm::vec4 scale, off; glm::vec3 centre; float radius = 0; };
     KeptSplit kept_split[4];
     bool split_fresh[4] = {true, true, true, true};
+    // What each tile of the atlas was last drawn from (its box and every caster in it, see
+    // caster_sig): a tile whose next drawing would be the same keeps its picture. A still view
+    // (the lobby, a player standing) then redraws only the splits where something moves.
+    struct TileSig { bool valid = false; uint64_t sig = 0; };
+    TileSig tile_sig[4];
+    bool tiles_may_keep = false, tiles_fresh = false;
+    // Where only some casters move (a figure idling before a still city), the ones that stood
+    // still over the last two frames are drawn once into a tile of their own, copied into the
+    // atlas each frame, and only the moving ones drawn over them: depth keeps the nearest,
+    // so the tile comes out as if all were drawn together.
+    struct StillTile {
+        bool valid = false;
+        uint64_t box = 0;              // split box and receiver texels the still tile is for
+        std::vector<uint64_t> still;   // sorted signatures of the casters in it
+        uint64_t prev_box = 0;         // the frame before: its box and casters
+        std::vector<uint64_t> prev;
+    };
+    StillTile still_tile[4];
+    enum class TileWay : uint8_t { Direct, OverStill, RedrawStill };
+    TileWay tile_way[4] = {};
+    unsigned still_tex = 0, still_fbo = 0;
     uint64_t renders = 0, atlas_render = 0;  // renders with the sun's shadows; the one that last filled the atlas
     glm::vec4 kept_key{0.0f};                // sun direction and reach the kept splits were drawn for
     glm::uvec3 kept_target{0u};              // and the view: target framebuffer and size
@@ -235,6 +266,8 @@ struct Renderer::Impl {
     void ensure_shadow();
     void gather_lights(const RenderScene& sc, const CameraData& cam);
     void setup_shadow(const LightData& sun, const CameraData& cam, const glm::vec2& vp, FrameUbo& u, bool fresh);
+    bool caster_sig(const Entry& e, SigHash& sig) const;
+    glm::ivec4 receiver_texels(int split) const;
     void collect(const RenderScene& sc, const CameraData& cam);
     uint32_t features_for(const Material& m, const Entry& e, bool depth) const;
     float min_view_depth(const Entry& e) const;
@@ -306,7 +339,9 @@ void Renderer::Impl::shutdown() {
     targets.clear();
     if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
-    shadow_fbo = shadow_tex = 0;
+    if (still_fbo) glDeleteFramebuffers(1, &still_fbo);
+    if (still_tex) glDeleteTextures(1, &still_tex);
+    shadow_fbo = shadow_tex = still_fbo = still_tex = 0;
     shadow_alloc = 0;
     glDeleteBuffers(kUboRing, ubo_ring);
     kept.active = false;
@@ -373,8 +408,19 @@ void Renderer::Impl::ensure_shadow() {
     if (splits != 4) kept_split[2].valid = kept_split[3].valid = false;
     if (shadow_alloc == shadow_size && shadow_rows == rows && shadow_tex) return;
     for (KeptSplit& k : kept_split) k.valid = false;
+    for (TileSig& t : tile_sig) t.valid = false;
+    for (StillTile& t : still_tile) t = StillTile{};
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     if (!shadow_fbo) glGenFramebuffers(1, &shadow_fbo);
+    if (still_tex) glDeleteTextures(1, &still_tex);
+    if (!still_fbo) glGenFramebuffers(1, &still_fbo);
+    glGenTextures(1, &still_tex);
+    glBindTexture(GL_TEXTURE_2D, still_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadow_size, shadow_size / 2 * rows, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, still_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, still_tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
     glGenTextures(1, &shadow_tex);
     glBindTexture(GL_TEXTURE_2D, shadow_tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadow_size, shadow_size / 2 * rows, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
@@ -470,7 +516,9 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
     const float tan_x = ty * aspect;
     float n = near, prev_begin = near;
     const glm::vec4 key(light_dir, maxd);
-    const bool may_keep = splits == 4 && !fresh && atlas_render + 1 == renders && kept_key == key && kept_size == shadow_size;
+    tiles_fresh = fresh;
+    tiles_may_keep = !fresh && atlas_render + 1 == renders && kept_key == key && kept_size == shadow_size;
+    const bool may_keep = splits == 4 && tiles_may_keep;
     kept_key = key;
     kept_size = shadow_size;
     for (int i = 0; i < splits; ++i) {
@@ -502,6 +550,7 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
         glm::vec3 lc = glm::vec3(light_view * glm::vec4(center, 1.0f));
         lc.x = std::floor(lc.x / texel) * texel;
         lc.y = std::floor(lc.y / texel) * texel;
+        lc.z = std::floor(lc.z / texel) * texel;  // a drifting eye keeps the same depth range a while
         glm::mat4 ortho = glm::ortho(lc.x - r, lc.x + r, lc.y - r, lc.y + r, -(lc.z + r), -(lc.z - r));
         split_vp[i] = ortho * light_view;
         split_box[i].lo = glm::vec3(lc.x - r, lc.y - r, lc.z - r);
@@ -550,6 +599,51 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
     u.shadow_params = glm::vec4(std::isfinite(sun.bias) ? sun.bias : 0.0f,
                                 std::isfinite(sun.normal_bias) ? sun.normal_bias : 0.0f, maxd, float(splits));
     shadow_reach = maxd;
+}
+
+// The texels of a split's tile over its receivers (x0, y0, x1, y1): only these are drawn.
+glm::ivec4 Renderer::Impl::receiver_texels(int split) const {
+    const int tile = shadow_size / 2;
+    const SplitBox& sb = split_box[split];
+    const glm::vec2 span = glm::max(glm::vec2(sb.hi - sb.lo), glm::vec2(1e-6f));
+    const glm::vec2 a = (sb.recv_lo - glm::vec2(sb.lo)) / span * float(tile);
+    const glm::vec2 b = (sb.recv_hi - glm::vec2(sb.lo)) / span * float(tile);
+    return {std::clamp(int(std::floor(a.x)), 0, tile), std::clamp(int(std::floor(a.y)), 0, tile),
+            std::clamp(int(std::ceil(b.x)), 0, tile), std::clamp(int(std::ceil(b.y)), 0, tile)};
+}
+
+// Folds into `sig` what a caster's depth in the shadow map follows from: its surface (and the
+// mesh's edits), placement, bones and the material values a depth program reads. False for
+// a caster whose program moves it by the clock, so that its tile is drawn every time.
+bool Renderer::Impl::caster_sig(const Entry& e, SigHash& sig) const {
+    sig.add(e.surf);
+    sig.add(e.item->mesh->id());
+    sig.add(e.item->mesh->version());
+    sig.add(e.world);
+    sig.add(e.mirrored);
+    if (e.skinned && e.item->bone_matrices)
+        sig.bytes(e.item->bone_matrices, sizeof(glm::mat4) * size_t(std::min(e.item->bone_count, kMaxBones)));
+    const Material* m = e.depth_mat;
+    sig.add(m);
+    if (m->is_standard()) {
+        const auto& sm = static_cast<const StandardMaterial&>(*m);
+        sig.add(sm.alpha_scissor);
+        sig.add(sm.alpha_scissor_threshold);
+        sig.add(sm.albedo.a);
+        sig.add(sm.albedo_texture.get());
+        return true;
+    }
+    const auto& cm = static_cast<const ShaderMaterial&>(*m);
+    if (!cm.shader) return true;
+    if (cm.shader->vertex_code.find("time") != std::string::npos ||
+        (has_discard(*cm.shader) && cm.shader->code.find("time") != std::string::npos))
+        return false;
+    for (const auto& [name, v] : cm.params) {
+        sig.bytes(name.data(), name.size());
+        if (const TextureRef* t = std::get_if<TextureRef>(&v)) sig.add(t->get());
+        else std::visit([&](const auto& x) { if constexpr (!std::is_same_v<std::decay_t<decltype(x)>, TextureRef>) sig.add(x); }, v);
+    }
+    return true;
 }
 
 float Renderer::Impl::min_view_depth(const Entry& e) const {
@@ -1181,12 +1275,19 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         }
     };
 
-    std::vector<Cmd> shadow_cmds[4];
+    std::vector<Cmd> shadow_cmds[4], still_cmds[4];
     if (sun) {
         glm::mat3 lv(light_view);
         for (int s = 0; s < splits; ++s) {
             if (!split_fresh[s]) continue;
             const SplitBox& sb = split_box[s];
+            SigHash box_sig;
+            box_sig.add(split_vp[s]);
+            box_sig.add(receiver_texels(s));
+            SigHash sig = box_sig;
+            bool keepable = true;
+            std::vector<std::pair<const Entry*, float>> casters;
+            std::vector<uint64_t> sigs;
             for (const Entry& e : entries) {
                 if (e.pass == kViewOnly || !e.item->cast_shadow || e.item->sky || e.mat->blend != BlendMode::Opaque) continue;
                 if (!(e.item->layers & lights[0].mask)) continue;
@@ -1213,8 +1314,57 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
                     e.depth_done = true;
                 }
                 if (!e.depth_prog) continue;
-                add_to_group(e, e.depth_prog, e.depth_mat, 0, -hi.z, true);
+                SigHash one;
+                keepable = caster_sig(e, one) && keepable;
+                sig.add(one.h);
+                casters.push_back({&e, -hi.z});
+                sigs.push_back(one.h);
             }
+            TileSig& ts = tile_sig[s];
+            if (keepable && tiles_may_keep && ts.valid && ts.sig == sig.h) {
+                split_fresh[s] = false;  // its tile already holds exactly this
+                continue;
+            }
+            ts = TileSig{keepable, sig.h};
+            // What stood still since the frame before, in a box that stood still too.
+            StillTile& st = still_tile[s];
+            std::vector<uint64_t> now = sigs;
+            std::sort(now.begin(), now.end());
+            tile_way[s] = TileWay::Direct;
+            if (keepable && !tiles_fresh && st.prev_box == box_sig.h) {
+                if (st.valid && st.box == box_sig.h && std::includes(now.begin(), now.end(), st.still.begin(), st.still.end())) {
+                    tile_way[s] = TileWay::OverStill;
+                } else {
+                    std::vector<uint64_t> still;
+                    std::set_intersection(now.begin(), now.end(), st.prev.begin(), st.prev.end(), std::back_inserter(still));
+                    // Worth a tile of its own only while most of it stands still.
+                    if (2 * still.size() >= now.size() && !still.empty()) {
+                        st.still = std::move(still);
+                        st.box = box_sig.h;
+                        st.valid = true;
+                        tile_way[s] = TileWay::RedrawStill;
+                    }
+                }
+            }
+            st.prev_box = keepable ? box_sig.h : 0;
+            st.prev = keepable ? std::move(now) : std::vector<uint64_t>{};
+            // Casters already in the still tile are drawn there, each once (two alike are two).
+            std::vector<bool> in_still(casters.size(), false);
+            if (tile_way[s] != TileWay::Direct) {
+                std::vector<uint64_t> left = st.still;
+                for (size_t k = 0; k < casters.size(); ++k) {
+                    auto at = std::lower_bound(left.begin(), left.end(), sigs[k]);
+                    if (at != left.end() && *at == sigs[k]) { in_still[k] = true; left.erase(at); }
+                }
+            }
+            still_cmds[s].clear();
+            if (tile_way[s] == TileWay::RedrawStill) {
+                for (size_t k = 0; k < casters.size(); ++k)
+                    if (in_still[k]) add_to_group(*casters[k].first, casters[k].first->depth_prog, casters[k].first->depth_mat, 0, casters[k].second, true);
+                flush_groups(still_cmds[s], false);
+            }
+            for (size_t k = 0; k < casters.size(); ++k)
+                if (!in_still[k]) add_to_group(*casters[k].first, casters[k].first->depth_prog, casters[k].first->depth_mat, 0, casters[k].second, true);
             flush_groups(shadow_cmds[s], false);
         }
     }
@@ -1287,19 +1437,35 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         atlas_render = renders;
         for (int s = 0; s < splits; ++s) {
             if (!split_fresh[s]) continue;  // kept from the frame before
+            ++stats.shadow_tiles;
             int x = (s % 2) * tile, y = (s / 2) * tile;
-            glViewport(x, y, tile, tile);
-            glScissor(x, y, tile, tile);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            // Only the texels over the split's receivers.
-            const SplitBox& sb = split_box[s];
-            const glm::vec2 span = glm::max(glm::vec2(sb.hi - sb.lo), glm::vec2(1e-6f));
-            const glm::vec2 a = (sb.recv_lo - glm::vec2(sb.lo)) / span * float(tile);
-            const glm::vec2 b = (sb.recv_hi - glm::vec2(sb.lo)) / span * float(tile);
-            const int x0 = std::clamp(int(std::floor(a.x)), 0, tile), x1 = std::clamp(int(std::ceil(b.x)), 0, tile);
-            const int y0 = std::clamp(int(std::floor(a.y)), 0, tile), y1 = std::clamp(int(std::ceil(b.y)), 0, tile);
-            glScissor(x + x0, y + y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            const glm::ivec4 r = receiver_texels(s);
             uint64_t token = frame * 8 + uint64_t(s);
+            glViewport(x, y, tile, tile);
+            if (tile_way[s] == TileWay::RedrawStill) {
+                glBindFramebuffer(GL_FRAMEBUFFER, still_fbo);
+                glScissor(x, y, tile, tile);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                glScissor(x + r.x, y + r.y, std::max(0, r.z - r.x), std::max(0, r.w - r.y));
+                for (Cmd& c : still_cmds[s]) {
+                    c.depth_write = true;
+                    c.blend = false;
+                    draw(c, token, &split_vp[s]);
+                }
+                glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+            }
+            if (tile_way[s] == TileWay::Direct) {
+                glScissor(x, y, tile, tile);
+                glClear(GL_DEPTH_BUFFER_BIT);
+            } else {
+                ++stats.shadow_tiles_over_still;
+                glDisable(GL_SCISSOR_TEST);  // a blit is scissored too
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo);
+                glBlitFramebuffer(x, y, x + tile, y + tile, x, y, x + tile, y + tile, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+                glEnable(GL_SCISSOR_TEST);
+            }
+            glScissor(x + r.x, y + r.y, std::max(0, r.z - r.x), std::max(0, r.w - r.y));
             for (Cmd& c : shadow_cmds[s]) {
                 c.depth_write = true;
                 c.blend = false;
