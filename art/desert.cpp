@@ -1,5 +1,6 @@
 // The desert: sand, a track, dunes, rocks, plaster houses, a minaret with its market and an
-// oasis, all in one merged mesh; collision is a set of invisible boxes.
+// oasis, in two merged meshes (the flat sand layers, and all that stands on them); collision
+// is a set of invisible boxes.
 #include "art/maps.h"
 
 #include <algorithm>
@@ -30,20 +31,20 @@ MapRecord build_desert(int seed_val) {
     const glm::vec4 kAwning[4] = {rgb(0.62f, 0.2f, 0.16f), rgb(0.18f, 0.34f, 0.44f), rgb(0.7f, 0.58f, 0.2f),
                                   rgb(0.3f, 0.42f, 0.24f)};
 
-    // Sand, patches, the track and its wheel marks.
-    vplane(st, -200, -200, 200, 200, 0.0f, kSand);
+    // Sand, patches, the track and its wheel marks: layers a few centimetres apart.
+    plat::MeshBuilder ground;
+    vplane(ground, -200, -200, 200, 200, 0.0f, kSand);
     for (int i = 0; i < 60; ++i) {
         const float cx = U(rng, -175, 175), cz = U(rng, -175, 175);
         const float sx = U(rng, 3, 11), sz = U(rng, 3, 11);
-        vplane(st, cx - sx / 2, cz - sz / 2, cx + sx / 2, cz + sz / 2, 0.02f, kPatch);
+        vplane(ground, cx - sx / 2, cz - sz / 2, cx + sx / 2, cz + sz / 2, 0.02f, kPatch);
     }
-    vplane(st, -200, -11, 200, 11, 0.03f, kTrack);
+    vplane(ground, -200, -11, 200, 11, 0.03f, kTrack);
     for (int i = 0; i < 40; ++i) {
         const float x0 = U(rng, -190, 190);
         const float za = U(rng, -10, 9), len = U(rng, 2, 6), zb = U(rng, -9, 10);
-        vplane(st, x0, std::min(za, zb), x0 + len, std::max(za, zb), 0.035f, kWheel);
+        vplane(ground, x0, std::min(za, zb), x0 + len, std::max(za, zb), 0.035f, kWheel);
     }
-    const size_t flat_ground_end = st.vertex_count();
 
     // Dunes.
     for (int i = 0; i < 18; ++i) {
@@ -163,12 +164,14 @@ MapRecord build_desert(int seed_val) {
         rec.spawns.push_back(p);
     }
 
-    // The flat sand layers receive shadows but have nothing under them to cast on.
-    auto shadow = shadow_proxy_without(st, 0, flat_ground_end);
     st.index();
-    auto* dmi = add_mesh(root, st.commit(), map_material({0.87f, 0.8f, 0.66f, 1.0f}, 70, 250), glm::vec3(0.0f),
-                         glm::vec3(1.0f), glm::vec3(0.0f), "DesertMesh");
-    dmi->mesh->shadow_proxy = std::move(shadow);
+    ground.index();
+    const auto haze = map_material({0.87f, 0.8f, 0.66f, 1.0f}, 70, 250);
+    add_mesh(root, st.commit(), haze, glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "DesertMesh");
+    // The flat sand layers receive shadows but have nothing under them to cast on; the match
+    // turns their order top down once the eye is on the ground (set_paving_top_down).
+    auto* gmi = add_mesh(root, ground.commit(), haze, glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "DesertGround");
+    gmi->cast_shadow = false;
     auto* gb = root->add<plat::StaticBody3D>("Ground");
     gb->set_position({0, -0.5f, 0});
     gb->boxes.push_back({glm::mat4(1.0f), {210, 0.5f, 210}});

@@ -111,7 +111,9 @@ void Match::_build_world() {
     if (rec->node) world->add_child(std::move(rec->node));
     else if (Node3D* n = rec->root.get(); n && n->parent() != world) n->reparent(world);
     city_rects = rec->rects;
-    if (auto* paved = world->find<MeshInstance3D>("CityGround")) {
+    auto* paved = world->find<MeshInstance3D>("CityGround");
+    if (!paved) paved = world->find<MeshInstance3D>("DesertGround");
+    if (paved) {
         paving = paved;
         Art::set_paving_top_down(*paved, false);  // a map taken over may come top down
     }
@@ -139,12 +141,19 @@ void Match::_set_zone_wall(float r) {
 
 void Match::_process(double dt) {
     t += dt;
-    // The paving's layers go top down for an eye on the ground, bottom up for one in the sky.
-    if (MeshInstance3D* paved = paving.get())
-        if (Player* p = player.get(); p && p->drop_phase == paving_top_down) {
-            paving_top_down = !p->drop_phase;
+    // The paving's layers go top down for an eye near the ground, where depth tells them apart
+    // and the hidden ones are then not shaded; bottom up for one high above (the drop, a view
+    // from the sky), where layers a few centimetres apart tie in depth and the upper one must
+    // come last. Without a camera in view, the player's drop decides.
+    if (MeshInstance3D* paved = paving.get()) {
+        bool low = false;
+        if (const Camera3D* eye = main_camera(); eye && eye->is_inside_tree()) low = eye->global_position().y < PAVING_EYE_HIGH;
+        else if (Player* p = player.get()) low = !p->drop_phase;
+        if (low != paving_top_down) {
+            paving_top_down = low;
             Art::set_paving_top_down(*paved, paving_top_down);
         }
+    }
     _zone_tick(float(dt));
     if (!demo_mode.empty()) _demo_tick(float(dt));
 }

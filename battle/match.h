@@ -55,8 +55,9 @@ public:
     bool music_on = false;                         // the battle tune is playing
     int map_index = 0;                             // the map this match was built on
     bool map_reused = false;                       // the cached map was taken over
-    plat::Ref<plat::MeshInstance3D> paving;        // the city's "CityGround", when on the city
-    bool paving_top_down = false;                  // its layers' order: top down once landed
+    plat::Ref<plat::MeshInstance3D> paving;        // the city's "CityGround" or the desert's "DesertGround"
+    bool paving_top_down = false;                  // its layers' order: top down for an eye near the ground
+    static constexpr float PAVING_EYE_HIGH = 40.0f;  // m: from this height up, bottom up
 
     plat::Signal<bool> exit_to_lobby;              // again: another match on the same map
 

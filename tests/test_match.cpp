@@ -127,7 +127,8 @@ TEST_F(MatchScene, AnotherMatchTakesOverTheMapAndOneAfterTheLobbyRebuildsIt) {
 
 // The city's paving is drawn top down once the player stands on the ground (hidden layers are
 // not shaded), bottom up while it drops (from high up, layers a few centimetres apart tie in
-// depth), and a match that takes the map over starts bottom up again.
+// depth), and a match that takes the map over starts bottom up again. What counts is the
+// eye's height: the player's camera, or another one looking from the sky.
 TEST_F(MatchScene, ThePavingGoesTopDownOnceThePlayerHasLanded) {
     Match* a = match();
     steps(1);
@@ -148,6 +149,9 @@ TEST_F(MatchScene, ThePavingGoesTopDownOnceThePlayerHasLanded) {
     EXPECT_EQ(paved->mesh->surfaces[0].indices, built);
     settle(a);
     steps(1);
+    EXPECT_FALSE(a->paving_top_down);  // landed, but still high up
+    a->player->set_global_position(vec3(0, 1, 0));
+    steps(1);
     EXPECT_TRUE(a->paving_top_down);
     EXPECT_FLOAT_EQ(first_height(), highest);
     EXPECT_EQ(paved->mesh->surfaces[0].indices.size(), built.size());
@@ -158,6 +162,27 @@ TEST_F(MatchScene, ThePavingGoesTopDownOnceThePlayerHasLanded) {
     ASSERT_TRUE(b->map_reused);
     ASSERT_EQ(b->paving.get(), paved);
     EXPECT_EQ(paved->mesh->surfaces[0].indices, built);
+}
+
+// The desert's sand layers are their own mesh and go top down the same way.
+TEST_F(MatchScene, TheDesertsSandLayersGoTopDownOnceThePlayerHasLanded) {
+    g->selected_map = 1;
+    Match* m = match();
+    steps(1);
+    ASSERT_TRUE(m->paving);
+    EXPECT_EQ(m->paving->name(), "DesertGround");
+    EXPECT_FALSE(m->paving->cast_shadow);
+    EXPECT_FALSE(m->paving_top_down);
+    settle(m);
+    m->player->set_global_position(vec3(0, 1, 20));
+    steps(1);
+    EXPECT_TRUE(m->paving_top_down);
+    // A view from high above over the landed player: bottom up again.
+    auto* top = m->add<plat::Camera3D>("TopCam");
+    top->set_position(vec3(0, 210, 165));
+    top->make_current();
+    steps(1);
+    EXPECT_FALSE(m->paving_top_down);
 }
 
 TEST_F(MatchScene, NinePlaySfxCallsWrapToTheFirstPlayer) {
