@@ -1204,16 +1204,14 @@ TEST_F(RendererGl, FarShadowSplitsTakeTurnsAndLookAsIfDrawnAfresh) {
     EXPECT_EQ(frame(false).second, turned_calls);
 }
 
-TEST_F(RendererGl, StillCastersAreDrawnOnceAndTheTilesLookAsIfDrawnAfresh) {
-    // A still row of towers and one box that moves every frame, under a still eye.
+TEST_F(RendererGl, ShadowTilesWithNothingChangedAreKeptAndLookAsIfDrawnAfresh) {
+    // A row of towers, near and far, under a still eye, two splits.
     auto plane = make_plane(120.0f);
     auto tower = make_box({1, 4, 1});
     auto ground = grey(0.8f);
     scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
     for (float z = -4.0f; z > -30.0f; z -= 4.0f)
         scene.items.push_back(item(tower.get(), ground.get(), glm::translate(glm::mat4(1), {z * 0.25f - 2.0f, 2.0f, z})));
-    scene.items.push_back(item(tower.get(), ground.get(), glm::mat4(1)));
-    const size_t mover = scene.items.size() - 1;
     add_sun({0.5f, -0.6f, 0.3f}, true);
     scene.lights.back().shadow_splits = 2;
     scene.lights.back().max_distance = 40.0f;
@@ -1221,7 +1219,6 @@ TEST_F(RendererGl, StillCastersAreDrawnOnceAndTheTilesLookAsIfDrawnAfresh) {
         const glm::vec3 eye(dx, 3, 3);
         cam.world = glm::inverse(glm::lookAt(eye, eye + glm::vec3(0, -0.25f, -1), glm::vec3(0, 1, 0)));
     };
-    auto put = [&](size_t i, glm::vec3 at) { scene.items[i].world = glm::translate(glm::mat4(1), at); };
     auto differ = [](const ImageRef& a, const ImageRef& b) {
         int n = 0;
         for (int y = 0; y < H; ++y)
@@ -1229,32 +1226,28 @@ TEST_F(RendererGl, StillCastersAreDrawnOnceAndTheTilesLookAsIfDrawnAfresh) {
         return n;
     };
     auto& r = *RenderEnv::get().renderer;
-    struct Step { const char* what; float eye_dx; int moved_tower; };
-    // The eye drifting by less than a texel keeps the tiles' boxes; a tower moved once is
-    // drawn into the still tile afresh.
-    const Step steps[] = {{"still eye", 0.0f, -1}, {"eye drifts a millimetre", 0.001f, -1}, {"a tower moves", 0.001f, 2}};
+    struct Step { const char* what; float eye_dx; int move; glm::vec3 to; int tiles; };
+    // The eye drifting by less than a texel keeps the splits' boxes; the nearest tower moved
+    // redraws the near split alone.
+    const Step steps[] = {{"still eye", 0.0f, -1, {}, 0},
+                          {"eye drifts a millimetre", 0.001f, -1, {}, 0},
+                          {"the nearest tower moves", 0.001f, 1, {1.5f, 2.0f, -4.0f}, 1}};
     look(0.0f);
-    int frame = 0;
+    scene.fresh_shadows = false;
+    draw();
     for (const Step& st : steps) {
         SCOPED_TRACE(st.what);
         look(st.eye_dx);
-        if (st.moved_tower >= 0) put(size_t(st.moved_tower), {3.0f, 2.0f, -9.0f});
-        int over = 0;
-        int64_t tris = 0;
-        ImageRef img;
-        for (int k = 0; k < 4; ++k, ++frame) {
-            put(mover, {0.3f * float(frame % 7) - 1.0f, 2.0f, -6.0f});
-            scene.fresh_shadows = false;
-            img = draw();
-            over += r.stats().shadow_tiles_over_still;
-            tris = r.stats().primitives;
-        }
-        EXPECT_GT(over, 0);
+        if (st.move >= 0) scene.items[size_t(st.move)].world = glm::translate(glm::mat4(1), st.to);
+        scene.fresh_shadows = false;
+        const ImageRef kept = draw();
+        EXPECT_EQ(r.stats().shadow_tiles, st.tiles);
         scene.fresh_shadows = true;
         const ImageRef fresh = draw();
-        EXPECT_EQ(r.stats().shadow_tiles_over_still, 0);
-        EXPECT_LT(tris, r.stats().primitives);  // the still towers were not drawn again
-        EXPECT_EQ(differ(img, fresh), 0);
+        EXPECT_EQ(r.stats().shadow_tiles, 2);
+        EXPECT_EQ(differ(kept, fresh), 0);
+        scene.fresh_shadows = false;
+        draw();  // the fresh frame filled the atlas again: this one settles
     }
 }
 

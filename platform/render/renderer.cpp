@@ -182,22 +182,7 @@ struct Renderer::Impl {
     // (the lobby, a player standing) then redraws only the splits where something moves.
     struct TileSig { bool valid = false; uint64_t sig = 0; };
     TileSig tile_sig[4];
-    bool tiles_may_keep = false, tiles_fresh = false;
-    // Where only some casters move (a figure idling before a still city), the ones that stood
-    // still over the last two frames are drawn once into a tile of their own, copied into the
-    // atlas each frame, and only the moving ones drawn over them: depth keeps the nearest,
-    // so the tile comes out as if all were drawn together.
-    struct StillTile {
-        bool valid = false;
-        uint64_t box = 0;              // split box and receiver texels the still tile is for
-        std::vector<uint64_t> still;   // sorted signatures of the casters in it
-        uint64_t prev_box = 0;         // the frame before: its box and casters
-        std::vector<uint64_t> prev;
-    };
-    StillTile still_tile[4];
-    enum class TileWay : uint8_t { Direct, OverStill, RedrawStill };
-    TileWay tile_way[4] = {};
-    unsigned still_tex = 0, still_fbo = 0;
+    bool tiles_may_keep = false;
     uint64_t renders = 0, atlas_render = 0;  // renders with the sun's shadows; the one that last filled the atlas
     glm::vec4 kept_key{0.0f};                // sun direction and reach the kept splits were drawn for
     glm::uvec3 kept_target{0u};              // and the view: target framebuffer and size
@@ -339,9 +324,7 @@ void Renderer::Impl::shutdown() {
     targets.clear();
     if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
-    if (still_fbo) glDeleteFramebuffers(1, &still_fbo);
-    if (still_tex) glDeleteTextures(1, &still_tex);
-    shadow_fbo = shadow_tex = still_fbo = still_tex = 0;
+    shadow_fbo = shadow_tex = 0;
     shadow_alloc = 0;
     glDeleteBuffers(kUboRing, ubo_ring);
     kept.active = false;
@@ -409,18 +392,8 @@ void Renderer::Impl::ensure_shadow() {
     if (shadow_alloc == shadow_size && shadow_rows == rows && shadow_tex) return;
     for (KeptSplit& k : kept_split) k.valid = false;
     for (TileSig& t : tile_sig) t.valid = false;
-    for (StillTile& t : still_tile) t = StillTile{};
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     if (!shadow_fbo) glGenFramebuffers(1, &shadow_fbo);
-    if (still_tex) glDeleteTextures(1, &still_tex);
-    if (!still_fbo) glGenFramebuffers(1, &still_fbo);
-    glGenTextures(1, &still_tex);
-    glBindTexture(GL_TEXTURE_2D, still_tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadow_size, shadow_size / 2 * rows, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, still_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, still_tex, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
     glGenTextures(1, &shadow_tex);
     glBindTexture(GL_TEXTURE_2D, shadow_tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadow_size, shadow_size / 2 * rows, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
@@ -516,7 +489,6 @@ void Renderer::Impl::setup_shadow(const LightData& sun, const CameraData& cam, c
     const float tan_x = ty * aspect;
     float n = near, prev_begin = near;
     const glm::vec4 key(light_dir, maxd);
-    tiles_fresh = fresh;
     tiles_may_keep = !fresh && atlas_render + 1 == renders && kept_key == key && kept_size == shadow_size;
     const bool may_keep = splits == 4 && tiles_may_keep;
     kept_key = key;
@@ -1275,19 +1247,16 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         }
     };
 
-    std::vector<Cmd> shadow_cmds[4], still_cmds[4];
+    std::vector<Cmd> shadow_cmds[4];
     if (sun) {
         glm::mat3 lv(light_view);
         for (int s = 0; s < splits; ++s) {
             if (!split_fresh[s]) continue;
             const SplitBox& sb = split_box[s];
-            SigHash box_sig;
-            box_sig.add(split_vp[s]);
-            box_sig.add(receiver_texels(s));
-            SigHash sig = box_sig;
+            SigHash sig;
+            sig.add(split_vp[s]);
+            sig.add(receiver_texels(s));
             bool keepable = true;
-            std::vector<std::pair<const Entry*, float>> casters;
-            std::vector<uint64_t> sigs;
             for (const Entry& e : entries) {
                 if (e.pass == kViewOnly || !e.item->cast_shadow || e.item->sky || e.mat->blend != BlendMode::Opaque) continue;
                 if (!(e.item->layers & lights[0].mask)) continue;
@@ -1314,57 +1283,17 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
                     e.depth_done = true;
                 }
                 if (!e.depth_prog) continue;
-                SigHash one;
-                keepable = caster_sig(e, one) && keepable;
-                sig.add(one.h);
-                casters.push_back({&e, -hi.z});
-                sigs.push_back(one.h);
+                keepable = caster_sig(e, sig) && keepable;
+                add_to_group(e, e.depth_prog, e.depth_mat, 0, -hi.z, true);
             }
             TileSig& ts = tile_sig[s];
             if (keepable && tiles_may_keep && ts.valid && ts.sig == sig.h) {
                 split_fresh[s] = false;  // its tile already holds exactly this
+                groups.clear();
+                gindex.clear();
                 continue;
             }
             ts = TileSig{keepable, sig.h};
-            // What stood still since the frame before, in a box that stood still too.
-            StillTile& st = still_tile[s];
-            std::vector<uint64_t> now = sigs;
-            std::sort(now.begin(), now.end());
-            tile_way[s] = TileWay::Direct;
-            if (keepable && !tiles_fresh && st.prev_box == box_sig.h) {
-                if (st.valid && st.box == box_sig.h && std::includes(now.begin(), now.end(), st.still.begin(), st.still.end())) {
-                    tile_way[s] = TileWay::OverStill;
-                } else {
-                    std::vector<uint64_t> still;
-                    std::set_intersection(now.begin(), now.end(), st.prev.begin(), st.prev.end(), std::back_inserter(still));
-                    // Worth a tile of its own only while most of it stands still.
-                    if (2 * still.size() >= now.size() && !still.empty()) {
-                        st.still = std::move(still);
-                        st.box = box_sig.h;
-                        st.valid = true;
-                        tile_way[s] = TileWay::RedrawStill;
-                    }
-                }
-            }
-            st.prev_box = keepable ? box_sig.h : 0;
-            st.prev = keepable ? std::move(now) : std::vector<uint64_t>{};
-            // Casters already in the still tile are drawn there, each once (two alike are two).
-            std::vector<bool> in_still(casters.size(), false);
-            if (tile_way[s] != TileWay::Direct) {
-                std::vector<uint64_t> left = st.still;
-                for (size_t k = 0; k < casters.size(); ++k) {
-                    auto at = std::lower_bound(left.begin(), left.end(), sigs[k]);
-                    if (at != left.end() && *at == sigs[k]) { in_still[k] = true; left.erase(at); }
-                }
-            }
-            still_cmds[s].clear();
-            if (tile_way[s] == TileWay::RedrawStill) {
-                for (size_t k = 0; k < casters.size(); ++k)
-                    if (in_still[k]) add_to_group(*casters[k].first, casters[k].first->depth_prog, casters[k].first->depth_mat, 0, casters[k].second, true);
-                flush_groups(still_cmds[s], false);
-            }
-            for (size_t k = 0; k < casters.size(); ++k)
-                if (!in_still[k]) add_to_group(*casters[k].first, casters[k].first->depth_prog, casters[k].first->depth_mat, 0, casters[k].second, true);
             flush_groups(shadow_cmds[s], false);
         }
     }
@@ -1442,29 +1371,9 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
             const glm::ivec4 r = receiver_texels(s);
             uint64_t token = frame * 8 + uint64_t(s);
             glViewport(x, y, tile, tile);
-            if (tile_way[s] == TileWay::RedrawStill) {
-                glBindFramebuffer(GL_FRAMEBUFFER, still_fbo);
-                glScissor(x, y, tile, tile);
-                glClear(GL_DEPTH_BUFFER_BIT);
-                glScissor(x + r.x, y + r.y, std::max(0, r.z - r.x), std::max(0, r.w - r.y));
-                for (Cmd& c : still_cmds[s]) {
-                    c.depth_write = true;
-                    c.blend = false;
-                    draw(c, token, &split_vp[s]);
-                }
-                glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
-            }
-            if (tile_way[s] == TileWay::Direct) {
-                glScissor(x, y, tile, tile);
-                glClear(GL_DEPTH_BUFFER_BIT);
-            } else {
-                ++stats.shadow_tiles_over_still;
-                glDisable(GL_SCISSOR_TEST);  // a blit is scissored too
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo);
-                glBlitFramebuffer(x, y, x + tile, y + tile, x, y, x + tile, y + tile, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-                glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
-                glEnable(GL_SCISSOR_TEST);
-            }
+            glScissor(x, y, tile, tile);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            // Only the texels over the split's receivers.
             glScissor(x + r.x, y + r.y, std::max(0, r.z - r.x), std::max(0, r.w - r.y));
             for (Cmd& c : shadow_cmds[s]) {
                 c.depth_write = true;

@@ -38,7 +38,6 @@ struct FrameStats {
     int items_drawn = 0;      // draw items that passed culling in the main view
     int items_culled = 0;
     int shadow_tiles = 0;     // shadow-map tiles drawn (a kept tile is not)
-    int shadow_tiles_over_still = 0;  // of those, drawn over a copy of their still casters
 };
 
 // An off-screen colour target for Renderer::render; colour is 8-bit sRGB-encoded RGBA.
