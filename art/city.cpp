@@ -207,6 +207,7 @@ MapRecord build_city(int seed_val) {
     auto* gmi = add_mesh(root, ground.commit(), map_material(haze, 65, 230, "", paving_tile(), 1), glm::vec3(0.0f),
                          glm::vec3(1.0f), glm::vec3(0.0f), "CityGround");
     gmi->cast_shadow = false;
+    for (plat::Surface& su : gmi->mesh->surfaces) su.height_field = true;  // flat, seen from above only
     auto* fmi = add_mesh(root, foliage.commit(), foliage_material(), glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f),
                          "CityFoliage");
     fmi->mesh->shadow_proxy = std::move(frond_shadow);

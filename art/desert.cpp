@@ -172,6 +172,7 @@ MapRecord build_desert(int seed_val) {
     // turns their order top down once the eye is on the ground (set_paving_top_down).
     auto* gmi = add_mesh(root, ground.commit(), haze, glm::vec3(0.0f), glm::vec3(1.0f), glm::vec3(0.0f), "DesertGround");
     gmi->cast_shadow = false;
+    for (plat::Surface& su : gmi->mesh->surfaces) su.height_field = true;  // flat, seen from above only
     auto* gb = root->add<plat::StaticBody3D>("Ground");
     gb->set_position({0, -0.5f, 0});
     gb->boxes.push_back({glm::mat4(1.0f), {210, 0.5f, 210}});

@@ -730,10 +730,11 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
         glm::vec3 lo, hi;
         world_box(local, world, lo, hi);
         bool mirrored = glm::determinant(glm::mat3(world)) < 0.0f;
-        // Boxes around the camera (ground, terrain, whole-map meshes) go after the props in
-        // front of it, so early depth rejection hides the large surfaces behind them.
+        // A box around the camera holds what is nearest (a wall beside it goes first, hiding
+        // what stands behind); but a ground's box (a height field) goes after everything, so
+        // that early depth rejection hides the ground under the props standing on it.
         const float eye_dist = box_distance(cpos, lo, hi);
-        float dist = eye_dist > 0.0f ? eye_dist : 1e9f;
+        auto around = [](const GpuSurface& s) { return s.height_field ? 1e9f : 0.0f; };
         uint32_t sig = 0;
         for (size_t li = 0; li < lights.size(); ++li) {
             const Light& l = lights[li];
@@ -821,18 +822,18 @@ void Renderer::Impl::collect(const RenderScene& sc, const CameraData& cam) {
                             if (sp == kViewOnly) continue;
                             cp = kShadowOnly;  // still casts as itself
                         }
-                        if (cd <= 0.0f) cd = 1e9f;
+                        if (cd <= 0.0f) cd = around(ch);
                         entries.push_back(Entry{&it, &ch, m, world, clo, chi, cd, sig, mirrored, false, cp});
                     }
                     continue;
                 }
                 glm::vec3 slo = lo, shi = hi;
-                float sd = dist;
+                float sd = eye_dist;
                 if (&g != gm && !skinned) {  // a skinned stand-in lies within the bones' box
                     world_box(g.bounds, world, slo, shi);
                     sd = box_distance(cpos, slo, shi);
-                    if (sd <= 0.0f) sd = 1e9f;
                 }
+                if (sd <= 0.0f) sd = around(gs);
                 entries.push_back(Entry{&it, &gs, m, world, slo, shi, sd, sig, mirrored, skinned && gs.skinned, sp});
             }
         };
