@@ -1204,6 +1204,46 @@ TEST_F(RendererGl, FarShadowSplitsTakeTurnsAndLookAsIfDrawnAfresh) {
     EXPECT_EQ(frame(false).second, turned_calls);
 }
 
+TEST_F(RendererGl, AroundTheEyeAGroundGoesLastAndAnythingElseFirst) {
+    // Two copies of one floor that tie in depth everywhere, so the one drawn last shows. One
+    // has a speck high up, so that its box holds the eye; the other's box lies below the eye.
+    // A ground (a height field) around the eye goes after everything; any other box around
+    // the eye goes first, before what lies wholly apart from it.
+    auto floor = [](bool speck, bool ground) {
+        MeshRef m = make_plane(40.0f);
+        Surface& s = m->surfaces[0];
+        if (speck) {
+            const uint32_t b = uint32_t(s.positions.size());
+            s.positions.insert(s.positions.end(), {{0, 5, -1}, {0.01f, 5, -1}, {0, 5.01f, -1}});
+            s.normals.insert(s.normals.end(), 3, glm::vec3(0, 0, 1));
+            s.uvs.insert(s.uvs.end(), 3, glm::vec2(0));
+            s.indices.insert(s.indices.end(), {b, b + 1, b + 2});
+        }
+        s.height_field = ground;
+        m->mark_dirty();
+        return m;
+    };
+    auto flat = [](glm::vec4 c) {
+        auto m = std::make_shared<StandardMaterial>();
+        m->unshaded = true;
+        m->albedo = c;
+        return m;
+    };
+    const glm::vec4 red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    auto red_m = flat(red), blue_m = flat(blue);
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(0, 2, 0), glm::vec3(0, 0, -6), glm::vec3(0, 1, 0)));
+    MeshRef below = floor(false, false);
+    for (const bool ground : {true, false}) {
+        SCOPED_TRACE(ground ? "the floor around the eye is a ground" : "the floor around the eye is not a ground");
+        MeshRef around = floor(true, ground);
+        scene.items.clear();
+        scene.items.push_back(item(below.get(), blue_m.get(), glm::mat4(1)));
+        scene.items.push_back(item(around.get(), red_m.get(), glm::mat4(1)));
+        const ImageRef img = draw();
+        for (const float z : {-2.5f, -6.0f, -15.0f}) EXPECT_EQ(at(img, {0.3f, 0, z}), ground ? red : blue) << z;
+    }
+}
+
 TEST_F(RendererGl, ShadowTilesWithNothingChangedAreKeptAndLookAsIfDrawnAfresh) {
     // A row of towers, near and far, under a still eye, two splits.
     auto plane = make_plane(120.0f);
