@@ -151,6 +151,24 @@ protected:
         scene.items.push_back(item(tower_ground_.get(), tower_grey_.get(), glm::mat4(1)));
         scene.items.push_back(item(tower_.get(), tower_grey_.get(), glm::translate(glm::mat4(1), {0, 1.5f, 0})));
     }
+    // A grey plane with a row of 4 m towers standing at z = z0, z0 - step, ... down to z1,
+    // each at x = slant z + dx, under a low sun from behind the left shoulder; the meshes stay
+    // with the fixture. The towers are items 1 on.
+    void add_tower_row(float plane_size, float z0, float z1, float step, float slant, float dx) {
+        row_plane_ = make_plane(plane_size);
+        row_tower_ = make_box({1, 4, 1});
+        row_grey_ = grey(0.8f);
+        scene.items.push_back(item(row_plane_.get(), row_grey_.get(), glm::mat4(1)));
+        for (float z = z0; z > z1; z -= step)
+            scene.items.push_back(item(row_tower_.get(), row_grey_.get(), glm::translate(glm::mat4(1), {z * slant + dx, 2.0f, z})));
+        add_sun({0.5f, -0.6f, 0.3f}, true);
+    }
+    static int differing_pixels(const ImageRef& a, const ImageRef& b) {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) n += a->get_pixel(x, y) != b->get_pixel(x, y);
+        return n;
+    }
     ShaderMaterialRef custom(const std::string& code) {
         auto src = std::make_shared<ShaderProgramSource>();
         src->name = "test";
@@ -164,8 +182,8 @@ protected:
     CameraData cam;
     RenderScene scene;
     bool was_gl_ = false;
-    MeshRef tower_ground_, tower_;
-    std::shared_ptr<StandardMaterial> tower_grey_;
+    MeshRef tower_ground_, tower_, row_plane_, row_tower_;
+    std::shared_ptr<StandardMaterial> tower_grey_, row_grey_;
 };
 
 TEST_F(RendererGl, ShadowIsDarkerThanLitGroundAndBackgroundShowsElsewhere) {
@@ -1153,13 +1171,7 @@ TEST_F(RendererGl, SkinnedStandInsTakeOverTheWholeMeshByDistance) {
 
 TEST_F(RendererGl, FarShadowSplitsTakeTurnsAndLookAsIfDrawnAfresh) {
     // Towers out to 50 m under a low sun, four splits: the far two are drawn every other frame.
-    auto plane = make_plane(300.0f);
-    auto box = make_box({1, 4, 1});
-    auto ground = grey(0.8f);
-    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
-    for (float z = -6.0f; z > -56.0f; z -= 5.0f)
-        scene.items.push_back(item(box.get(), ground.get(), glm::translate(glm::mat4(1), {z * 0.3f, 2.0f, z})));
-    add_sun({0.5f, -0.6f, 0.3f}, true);
+    add_tower_row(300.0f, -6.0f, -56.0f, 5.0f, 0.3f, 0.0f);
     LightData& sun = scene.lights.back();
     sun.shadow_splits = 4;
     sun.split_positions = {0.1f, 0.25f, 0.5f};
@@ -1173,12 +1185,7 @@ TEST_F(RendererGl, FarShadowSplitsTakeTurnsAndLookAsIfDrawnAfresh) {
         auto img = draw();
         return std::make_pair(img, RenderEnv::get().renderer->stats().draw_calls);
     };
-    auto same = [](const ImageRef& a, const ImageRef& b) {
-        int differ = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) differ += a->get_pixel(x, y) != b->get_pixel(x, y);
-        return differ;
-    };
+    auto same = differing_pixels;
     look(0.0f);
     const auto [fresh, all_calls] = frame(true);
     const auto [next, turn_calls] = frame(false);
@@ -1246,24 +1253,12 @@ TEST_F(RendererGl, AroundTheEyeAGroundGoesLastAndAnythingElseFirst) {
 
 TEST_F(RendererGl, ShadowTilesWithNothingChangedAreKeptAndLookAsIfDrawnAfresh) {
     // A row of towers, near and far, under a still eye, two splits.
-    auto plane = make_plane(120.0f);
-    auto tower = make_box({1, 4, 1});
-    auto ground = grey(0.8f);
-    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
-    for (float z = -4.0f; z > -30.0f; z -= 4.0f)
-        scene.items.push_back(item(tower.get(), ground.get(), glm::translate(glm::mat4(1), {z * 0.25f - 2.0f, 2.0f, z})));
-    add_sun({0.5f, -0.6f, 0.3f}, true);
+    add_tower_row(120.0f, -4.0f, -30.0f, 4.0f, 0.25f, -2.0f);
     scene.lights.back().shadow_splits = 2;
     scene.lights.back().max_distance = 40.0f;
     auto look = [&](float dx) {
         const glm::vec3 eye(dx, 3, 3);
         cam.world = glm::inverse(glm::lookAt(eye, eye + glm::vec3(0, -0.25f, -1), glm::vec3(0, 1, 0)));
-    };
-    auto differ = [](const ImageRef& a, const ImageRef& b) {
-        int n = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) n += a->get_pixel(x, y) != b->get_pixel(x, y);
-        return n;
     };
     auto& r = *RenderEnv::get().renderer;
     struct Step { const char* what; float eye_dx; int move; glm::vec3 to; int tiles; };
@@ -1285,7 +1280,7 @@ TEST_F(RendererGl, ShadowTilesWithNothingChangedAreKeptAndLookAsIfDrawnAfresh) {
         scene.fresh_shadows = true;
         const ImageRef fresh = draw();
         EXPECT_EQ(r.stats().shadow_tiles, 2);
-        EXPECT_EQ(differ(kept, fresh), 0);
+        EXPECT_EQ(differing_pixels(kept, fresh), 0);
         scene.fresh_shadows = false;
         draw();  // the fresh frame filled the atlas again: this one settles
     }
