@@ -1284,6 +1284,26 @@ TEST_F(RendererGl, ShadowTilesWithNothingChangedAreKeptAndLookAsIfDrawnAfresh) {
         scene.fresh_shadows = false;
         draw();  // the fresh frame filled the atlas again: this one settles
     }
+    // A box on a bone: the bone moving alone, the item standing where it was, redraws its split.
+    MeshRef boned = make_box({1, 2, 1});
+    Surface& bs = boned->surfaces[0];
+    bs.bones.assign(bs.positions.size(), glm::ivec4(1, 0, 0, 0));
+    bs.weights.assign(bs.positions.size(), glm::vec4(1, 0, 0, 0));
+    boned->mark_dirty();
+    glm::mat4 bones[2] = {glm::mat4(1), glm::translate(glm::mat4(1), {0.5f, 1.0f, -5.0f})};
+    DrawItem d = item(boned.get(), row_grey_.get(), glm::mat4(1));
+    d.bone_matrices = bones;
+    d.bone_count = 2;
+    scene.items.push_back(d);
+    scene.fresh_shadows = false;
+    draw();
+    draw();
+    EXPECT_EQ(r.stats().shadow_tiles, 0);
+    bones[1] = glm::translate(glm::mat4(1), {1.5f, 1.0f, -5.0f});
+    const ImageRef kept = draw();
+    EXPECT_GE(r.stats().shadow_tiles, 1);
+    scene.fresh_shadows = true;
+    EXPECT_EQ(differing_pixels(kept, draw()), 0);
 }
 
 // ---------------------------------------------------------------- pure helpers

@@ -593,7 +593,7 @@ bool Renderer::Impl::caster_sig(const Entry& e, SigHash& sig) const {
     sig.add(e.item->mesh->version());
     sig.add(e.world);
     sig.add(e.mirrored);
-    if (e.skinned && e.item->bone_matrices)
+    if (e.item->bone_matrices && e.item->bone_count > 0)
         sig.bytes(e.item->bone_matrices, sizeof(glm::mat4) * size_t(std::min(e.item->bone_count, kMaxBones)));
     const Material* m = e.depth_mat;
     sig.add(m);
@@ -603,10 +603,12 @@ bool Renderer::Impl::caster_sig(const Entry& e, SigHash& sig) const {
         sig.add(sm.alpha_scissor_threshold);
         sig.add(sm.albedo.a);
         sig.add(sm.albedo_texture.get());
+        sig.add(sm.vertex_color_as_albedo);
         return true;
     }
     const auto& cm = static_cast<const ShaderMaterial&>(*m);
     if (!cm.shader) return true;
+    sig.add(cm.shader.get());
     if (cm.shader->vertex_code.find("time") != std::string::npos ||
         (has_discard(*cm.shader) && cm.shader->code.find("time") != std::string::npos))
         return false;
