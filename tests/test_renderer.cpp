@@ -241,6 +241,36 @@ TEST_F(RendererGl, ShadowSplitsTakeOnlyCastersThatShadeWhatIsSeen) {
     EXPECT_NEAR(luma(at(img, {-4, 0, -8})), luma(at(img, {4, 0, -8})), 0.04f);
 }
 
+TEST_F(RendererGl, ACasterGoesOnlyIntoTheSplitsItsShadowCanReach) {
+    // The sun shines toward the eye at 45 degrees; the near split ends 15 m out. A shadow
+    // cannot fall below the ground, so a 1 m box 20 m out shades nothing nearer than 19 m and
+    // goes into the far split alone; a 30 m tower there reaches back past the eye.
+    auto plane = make_plane(200.0f);
+    auto ground = grey(0.8f);
+    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
+    // The near split's slice reaches under the ground, where the box's rays would pass were
+    // there no ground.
+    cam.world = glm::inverse(glm::lookAt(glm::vec3(0, 2, 0), glm::vec3(0, 0, -12), glm::vec3(0, 1, 0)));
+    add_sun({0, -1, 1}, true);
+    scene.lights.back().split_positions = {0.25f, 0, 0};
+    scene.fresh_shadows = true;
+    auto& r = *RenderEnv::get().renderer;
+    draw();
+    const int64_t ground_only = r.stats().primitives;
+    struct Case { const char* what; glm::vec3 size; int passes; };
+    for (const Case c : {Case{"a 1 m box", {1, 1, 1}, 2}, Case{"a 30 m tower", {1, 30, 1}, 3}}) {
+        SCOPED_TRACE(c.what);
+        MeshRef box = make_box(c.size);
+        scene.items.resize(1);
+        scene.items.push_back(item(box.get(), ground.get(), glm::translate(glm::mat4(1), {0, c.size.y * 0.5f, -20})));
+        const ImageRef img = draw();
+        EXPECT_EQ(r.stats().primitives - ground_only, 12 * c.passes);  // the view and the splits it shades
+        const float shade = luma(at(img, {0, 0, -10})), lit = luma(at(img, {3, 0, -10}));
+        if (c.passes == 3) EXPECT_LT(shade + 0.15f, lit);
+        else EXPECT_NEAR(shade, lit, 0.04f);
+    }
+}
+
 TEST_F(RendererGl, ReceiverReachingPastTheShadowsKeepsThemWhereTheyReach) {
     // A strip of ground from 4 m to 60 m in front of the camera, shadows out to 20 m: its far
     // part lies beyond them, its near part is shadowed by a tower. A receiver wholly beyond
@@ -311,7 +341,8 @@ TEST_F(RendererGl, TwoSidedClosedSolidsSkipTheirBackFacesSeenFromOutsideOnly) {
     const int64_t calls_one = RenderEnv::get().renderer->stats().draw_calls;
     scene.items[0].override = two.get();
     auto img_two = draw();
-    EXPECT_EQ(RenderEnv::get().renderer->stats().draw_calls, calls_one + 3);  // both shadow splits and the view
+    // The near shadow split and the view (the far split's slice lies beyond its shadow's reach).
+    EXPECT_EQ(RenderEnv::get().renderer->stats().draw_calls, calls_one + 2);
     for (glm::vec3 p : {glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), glm::vec3(-0.5f, 0.5f, 1)})
         EXPECT_NEAR(luma(at(img_two, p)), luma(at(img_one, p)), 0.02f);
 

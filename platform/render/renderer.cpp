@@ -1253,6 +1253,13 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
     std::vector<Cmd> shadow_cmds[4];
     if (sun) {
         glm::mat3 lv(light_view);
+        // No shadow falls lower than the lowest thing that could receive it: a caster's
+        // shadow reaches at most this far along the sun's rays (see `beside` below).
+        float floor_y = std::numeric_limits<float>::max();
+        for (const Entry& e : entries)
+            if (e.pass != kShadowOnly && !e.item->sky && e.mat->receive_shadows && !e.mat->unshaded)
+                floor_y = std::min(floor_y, e.lo.y);
+        const bool bounded = light_dir.y < -0.05f && floor_y < std::numeric_limits<float>::max();
         for (int s = 0; s < splits; ++s) {
             if (!split_fresh[s]) continue;
             const SplitBox& sb = split_box[s];
@@ -1272,12 +1279,21 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
                 glm::vec3 lo = lc - le, hi = lc + le;
                 if (hi.x < sb.recv_lo.x || lo.x > sb.recv_hi.x || hi.y < sb.recv_lo.y || lo.y > sb.recv_hi.y) continue;
                 if (hi.z < sb.lo.z) continue;  // entirely beyond the receivers
-                // Outside one of the slice's planes, and the sun's rays lead it no nearer.
+                // Outside one of the slice's planes, and the sun's rays lead it no nearer; or
+                // the box swept along the rays down to the lowest receiver is outside one.
+                glm::vec3 sc = c, sx = ex;
+                if (bounded) {
+                    const glm::vec3 reach_end = light_dir * (std::max(0.0f, e.hi.y - floor_y) / -light_dir.y);
+                    sc = c + 0.5f * reach_end;
+                    sx = ex + 0.5f * glm::abs(reach_end);
+                }
                 bool beside = false;
                 for (const glm::vec4& pl : sb.slice) {
                     const glm::vec3 pn(pl);
                     const float reach = glm::dot(pn, c) + pl.w + std::fabs(pn.x) * ex.x + std::fabs(pn.y) * ex.y + std::fabs(pn.z) * ex.z;
                     if (reach < 0.0f && glm::dot(pn, light_dir) <= 0.0f) { beside = true; break; }
+                    const float swept = glm::dot(pn, sc) + pl.w + std::fabs(pn.x) * sx.x + std::fabs(pn.y) * sx.y + std::fabs(pn.z) * sx.z;
+                    if (bounded && swept < 0.0f) { beside = true; break; }
                 }
                 if (beside) continue;
                 if (!e.depth_done) {
