@@ -252,6 +252,13 @@ void layers_top_down(plat::Surface& s) {
     s.indices = std::move(out);
 }
 
+plat::MeshInstance3D* paving_of(plat::Object* map_root) {
+    if (!map_root) return nullptr;
+    for (const char* name : {"CityGround", "DesertGround"})
+        if (auto* g = map_root->find<plat::MeshInstance3D>(name)) return g;
+    return nullptr;
+}
+
 void set_paving_top_down(plat::MeshInstance3D& ground, bool top_down) {
     if (!ground.mesh) return;
     using Orders = std::vector<std::vector<uint32_t>>;

@@ -80,9 +80,12 @@ plat::TextureRef paving_tile(int size = 128, uint64_t seed_val = 7);
 // test then drops what lies beneath before it is shaded. From high above, layers a few
 // centimetres apart tie in depth and the one drawn last shows: there they belong bottom up.
 void layers_top_down(plat::Surface& s);
-// The city's paving ("CityGround") in either order, for an eye that comes down from the sky:
-// bottom up as built while it is high, top down once it stands on the ground. The built order
-// is kept on the node, so a map taken over by the next match starts bottom up again.
+// A map's layered paving: the city's "CityGround" or the desert's "DesertGround"; null on a
+// map without one.
+plat::MeshInstance3D* paving_of(plat::Object* map_root);
+// The paving in either order, for an eye that comes down from the sky: bottom up as built
+// while it is high, top down once it stands on the ground. The built order is kept on the
+// node, so a map taken over by the next match starts bottom up again.
 void set_paving_top_down(plat::MeshInstance3D& ground, bool top_down);
 bool _clear_of_landing(const glm::vec3& p);
 // True when (p.x, p.z) lies inside any footprint grown by `margin` on every side.

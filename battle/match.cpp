@@ -111,9 +111,7 @@ void Match::_build_world() {
     if (rec->node) world->add_child(std::move(rec->node));
     else if (Node3D* n = rec->root.get(); n && n->parent() != world) n->reparent(world);
     city_rects = rec->rects;
-    auto* paved = world->find<MeshInstance3D>("CityGround");
-    if (!paved) paved = world->find<MeshInstance3D>("DesertGround");
-    if (paved) {
+    if (MeshInstance3D* paved = Art::paving_of(world)) {
         paving = paved;
         Art::set_paving_top_down(*paved, false);  // a map taken over may come top down
     }

@@ -95,9 +95,9 @@ void Lobby::_build_backdrop() {
         hero_spot = vec3(0, Art::ground_h(g->terrain_grid, 0, 0), 0);
     } else {
         rec = Art::build_city(21);
-        // The lobby's eye stays a man's height above the paving: its layers go top down.
-        if (auto* g = rec.node ? rec.node->find<MeshInstance3D>("CityGround") : nullptr) Art::set_paving_top_down(*g, true);
     }
+    // The lobby's eye stays a man's height above the paving: its layers go top down.
+    if (MeshInstance3D* paved = Art::paving_of(rec.node.get())) Art::set_paving_top_down(*paved, true);
     if (rec.node) backdrop->add_child(std::move(rec.node));
 }
 

@@ -29,6 +29,17 @@ struct LobbyScreen : screen_test::ScreenFixture {
         lobby = ctx().open(std::move(l));
         frames(2);
     }
+    // The backdrop's layered ground, highest layer first: the plain ground under everything last.
+    void expect_paving_top_down(int map, const char* name) {
+        open_lobby(map);
+        if (!lobby) return;
+        auto* g = dynamic_cast<MeshInstance3D*>(lobby->backdrop->find_child(name));
+        ASSERT_TRUE(g && g->mesh);
+        const std::vector<vec3> c = g->mesh->faces();
+        ASSERT_GT(c.size(), 6u);
+        for (size_t i = 1; i < c.size(); ++i) EXPECT_LE(c[i].y, c[i - 1].y) << "corner " << i;
+        EXPECT_FLOAT_EQ(c.back().y, 0.0f);
+    }
     int overlay_count() const { return lobby->overlay->child_count(); }
     Button* button(const std::string& label) { return ctx()._find_btn(label); }
     Button* named_in_top(const std::string& name) {
@@ -80,16 +91,8 @@ TEST_F(LobbyScreen, BuildsItsScreenAroundTheDisplayedHero) {
     }
 }
 
-TEST_F(LobbyScreen, TheCityBackdropsPavingDrawsTopDown) {
-    open_lobby(0);
-    if (!lobby) return;
-    auto* g = dynamic_cast<MeshInstance3D*>(lobby->backdrop->find_child("CityGround"));
-    ASSERT_TRUE(g && g->mesh);
-    const std::vector<vec3> c = g->mesh->faces();
-    ASSERT_GT(c.size(), 6u);
-    for (size_t i = 1; i < c.size(); ++i) EXPECT_LE(c[i].y, c[i - 1].y) << "corner " << i;
-    EXPECT_FLOAT_EQ(c.back().y, 0.0f);   // the plain ground under everything comes last
-}
+TEST_F(LobbyScreen, TheCityBackdropsPavingDrawsTopDown) { expect_paving_top_down(0, "CityGround"); }
+TEST_F(LobbyScreen, TheDesertBackdropsSandDrawsTopDown) { expect_paving_top_down(1, "DesertGround"); }
 
 TEST_F(LobbyScreen, BadgeAndXpFillFollowTheProfile) {
     start(true, 640, 360);

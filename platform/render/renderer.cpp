@@ -208,10 +208,13 @@ struct Renderer::Impl {
         bool mirrored;
         bool skinned;
         uint8_t pass = kBoth;
-        // Resolved once per frame: program and the material it actually draws with.
+        // Resolved once per frame: program and the material it actually draws with, and what
+        // its drawing into a shadow tile follows from (see caster_sig).
         mutable Program* depth_prog = nullptr;
         mutable const Material* depth_mat = nullptr;
         mutable bool depth_done = false;
+        mutable bool depth_keepable = true;
+        mutable uint64_t depth_sig = 0;
     };
     std::vector<Entry> entries;
 
@@ -1299,10 +1302,16 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
                 if (!e.depth_done) {
                     e.depth_mat = e.mat;
                     e.depth_prog = program_for(e.depth_mat, e, true);
+                    if (e.depth_prog) {
+                        SigHash one;
+                        e.depth_keepable = caster_sig(e, one);
+                        e.depth_sig = one.h;
+                    }
                     e.depth_done = true;
                 }
                 if (!e.depth_prog) continue;
-                keepable = caster_sig(e, sig) && keepable;
+                keepable = keepable && e.depth_keepable;
+                sig.add(e.depth_sig);
                 add_to_group(e, e.depth_prog, e.depth_mat, 0, -hi.z, true);
             }
             TileSig& ts = tile_sig[s];
