@@ -29,8 +29,8 @@ namespace {
 void print_frame(const char* tag, const bench::FrameCost& f, const TreeStats& st, double reference_ms) {
     std::printf("BENCH %s frame_ms=%.2f fps=%.1f", tag, f.ms, 1000.0 / f.ms);
     if (reference_ms > 0) std::printf(" x_reference=%.2f", f.ms / reference_ms);
-    std::printf(" draw_calls=%llu primitives=%llu cpu_ms=%.2f raster_cpu_ms=%.1f\n", (unsigned long long)st.draw_calls,
-                (unsigned long long)st.primitives, f.cpu_ms, f.raster_cpu_ms);
+    std::printf(" draw_calls=%llu primitives=%llu cpu_ms=%.2f gl_cpu_ms=%.2f raster_cpu_ms=%.1f\n",
+                (unsigned long long)st.draw_calls, (unsigned long long)st.primitives, f.cpu_ms, f.gl_cpu_ms, f.raster_cpu_ms);
     std::fflush(stdout);
 }
 

@@ -1419,6 +1419,33 @@ TEST(Particles, RampFadesInAndOutAndMultipliesBase) {
     }
 }
 
+// Uploads go in pieces: every byte lands, the last short piece too, and a smaller upload
+// into larger storage keeps the storage's size.
+TEST_F(RendererGl, AStreamedBufferHoldsEveryByteUploaded) {
+    unsigned buf = 0;
+    glGenBuffers(1, &buf);
+    glBindBuffer(GL_ARRAY_BUFFER, buf);
+    for (size_t bytes : {size_t(3), size_t(4096), size_t(4097), size_t(3 * 4096 + 123)}) {
+        std::vector<unsigned char> data(bytes);
+        for (size_t i = 0; i < bytes; ++i) data[i] = (unsigned char)(i * 7 + bytes);
+        stream_buffer(GL_ARRAY_BUFFER, 20000, data.data(), bytes);
+        GLint64 size = 0;
+        glGetBufferParameteri64v(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+        EXPECT_EQ(size, 20000) << bytes;
+        std::vector<unsigned char> back(bytes);
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), back.data());
+        EXPECT_EQ(back, data) << bytes;
+    }
+    std::vector<unsigned char> big(30000, 9);
+    stream_buffer(GL_ARRAY_BUFFER, 20000, big.data(), big.size());  // more than the storage asked for
+    std::vector<unsigned char> back(big.size());
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(big.size()), back.data());
+    EXPECT_EQ(back, big);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buf);
+}
+
 TEST(Particles, StoppingEmissionLetsTheLastOnesDie) {
     ParticleSystem ps(ember_params());
     glm::mat4 world(1.0f);

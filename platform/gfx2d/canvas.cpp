@@ -913,9 +913,9 @@ void Canvas2D::flush() {
         reorder(out, segs);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
+        stream_buffer(GL_ARRAY_BUFFER, 0, verts_.data(), verts_.size() * sizeof(Vertex));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(out.size() * sizeof(uint32_t)), out.data(), GL_STREAM_DRAW);
+        stream_buffer(GL_ELEMENT_ARRAY_BUFFER, 0, out.data(), out.size() * sizeof(uint32_t));
         glViewport(0, 0, fb_w_, fb_h_);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);

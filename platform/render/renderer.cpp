@@ -851,13 +851,8 @@ void Renderer::Impl::upload_instances() {
     if (instances.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, inst_vbo);
     size_t bytes = instances.size() * sizeof(glm::mat4);
-    if (bytes > inst_capacity) {
-        inst_capacity = std::max(bytes, inst_capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(inst_capacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(inst_capacity), nullptr, GL_STREAM_DRAW); // orphan
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
+    if (bytes > inst_capacity) inst_capacity = std::max(bytes, inst_capacity * 2);
+    stream_buffer(GL_ARRAY_BUFFER, inst_capacity, instances.data(), bytes);
 }
 
 static bool set_param(const Program::Uniform& u, const ShaderParam& v, unsigned white) {
@@ -1048,8 +1043,7 @@ void Renderer::Impl::draw_particles(const RenderScene& sc, const CameraData& cam
         glBindBuffer(GL_ARRAY_BUFFER, particle_vbo);
         size_t bytes = data.size() * sizeof(PInst);
         if (bytes > particle_capacity) particle_capacity = std::max(bytes, particle_capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particle_capacity), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data.data());
+        stream_buffer(GL_ARRAY_BUFFER, particle_capacity, data.data(), bytes);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(PInst), reinterpret_cast<const void*>(offsetof(PInst, pos_size)));
         glVertexAttribDivisor(1, 1);
