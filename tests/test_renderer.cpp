@@ -1337,6 +1337,58 @@ TEST_F(RendererGl, ShadowTilesWithNothingChangedAreKeptAndLookAsIfDrawnAfresh) {
     EXPECT_EQ(differing_pixels(kept, draw()), 0);
 }
 
+TEST_F(RendererGl, ShadowTilesOutlastMovesOfLessThanHalfATexel) {
+    // The row of towers, and a box on a bone standing among them, under a still eye.
+    add_tower_row(120.0f, -4.0f, -30.0f, 4.0f, 0.25f, -2.0f);
+    scene.lights.back().shadow_splits = 2;
+    scene.lights.back().max_distance = 40.0f;
+    const glm::vec3 eye(0, 3, 3);
+    cam.world = glm::inverse(glm::lookAt(eye, eye + glm::vec3(0, -0.25f, -1), glm::vec3(0, 1, 0)));
+    MeshRef boned = make_box({1, 2, 1});
+    Surface& bs = boned->surfaces[0];
+    bs.bones.assign(bs.positions.size(), glm::ivec4(1, 0, 0, 0));
+    bs.weights.assign(bs.positions.size(), glm::vec4(1, 0, 0, 0));
+    boned->mark_dirty();
+    const glm::vec3 spot(0.5f, 1.0f, -5.0f);
+    glm::mat4 bones[2] = {glm::mat4(1), glm::translate(glm::mat4(1), spot)};
+    DrawItem d = item(boned.get(), row_grey_.get(), glm::mat4(1));
+    d.bone_matrices = bones;
+    d.bone_count = 2;
+    scene.items.push_back(d);
+    auto& r = *RenderEnv::get().renderer;
+    scene.fresh_shadows = false;
+    draw();
+    draw();
+    ASSERT_EQ(r.stats().shadow_tiles, 0);
+    // A tenth of a millimetre, the nearest tower or the bone: the tiles stay, and the picture
+    // is the one a fresh drawing gives but for a few pixels along the shadows' edges.
+    scene.items[1].world = glm::translate(scene.items[1].world, {0.0001f, 0, 0});
+    bones[1] = glm::translate(glm::mat4(1), spot + glm::vec3(0.0001f, 0, 0));
+    const ImageRef kept = draw();
+    EXPECT_EQ(r.stats().shadow_tiles, 0);
+    scene.fresh_shadows = true;
+    EXPECT_LE(differing_pixels(kept, draw()), W * H / 1000);
+    scene.fresh_shadows = false;
+    draw();
+    // Creeping a millimetre a frame, the bone is drawn again before it has gone ten
+    // centimetres from where its tile last showed it, and the tile then stays again.
+    int redrawn_at = -1;
+    for (int i = 1; i <= 100 && redrawn_at < 0; ++i) {
+        bones[1] = glm::translate(glm::mat4(1), spot + glm::vec3(0.001f * float(i), 0, 0));
+        draw();
+        if (r.stats().shadow_tiles > 0) redrawn_at = i;
+    }
+    EXPECT_GT(redrawn_at, 1);
+    ASSERT_GT(redrawn_at, 0);
+    bones[1] = glm::translate(glm::mat4(1), spot + glm::vec3(0.001f * float(redrawn_at + 1), 0, 0));
+    draw();
+    EXPECT_EQ(r.stats().shadow_tiles, 0);
+    // Turned in place by 20 degrees, the box's corners move by centimetres: drawn again.
+    bones[1] = glm::rotate(bones[1], glm::radians(20.0f), glm::vec3(0, 1, 0));
+    draw();
+    EXPECT_GE(r.stats().shadow_tiles, 1);
+}
+
 // ---------------------------------------------------------------- pure helpers
 
 TEST(CameraData, ProjectAndRayAgree) {

@@ -180,7 +180,11 @@ struct Renderer::Impl {
     // What each tile of the atlas was last drawn from (its box and every caster in it, see
     // caster_sig): a tile whose next drawing would be the same keeps its picture. A still view
     // (the lobby, a player standing) then redraws only the splits where something moves.
-    struct TileSig { bool valid = false; uint64_t sig = 0; };
+    // Where each caster stood is kept apart from the rest: a caster that has moved by less
+    // than half a texel since (a figure idling, breathing) leaves the tile as it is, so its
+    // shadow is never further than that from where a fresh drawing would put it.
+    struct CasterPose { glm::mat4 world; std::vector<glm::mat4> bones; float radius = 0.0f; };
+    struct TileSig { bool valid = false; uint64_t sig = 0; std::vector<CasterPose> poses; };
     TileSig tile_sig[4];
     bool tiles_may_keep = false;
     uint64_t renders = 0, atlas_render = 0;  // renders with the sun's shadows; the one that last filled the atlas
@@ -216,6 +220,7 @@ struct Renderer::Impl {
         mutable bool depth_keepable = true;
         mutable uint64_t depth_sig = 0;
     };
+    std::vector<const Entry*> tile_casters;  // the casters of one shadow split, scratch
     std::vector<Entry> entries;
 
     struct Cmd {
@@ -255,6 +260,8 @@ struct Renderer::Impl {
     void gather_lights(const RenderScene& sc, const CameraData& cam);
     void setup_shadow(const LightData& sun, const CameraData& cam, const glm::vec2& vp, FrameUbo& u, bool fresh);
     bool caster_sig(const Entry& e, SigHash& sig) const;
+    static bool moved_within(const CasterPose& was, const Entry& e, float tol);
+    static CasterPose pose_of(const Entry& e);
     glm::ivec4 receiver_texels(int split) const;
     void collect(const RenderScene& sc, const CameraData& cam);
     uint32_t features_for(const Material& m, const Entry& e, bool depth) const;
@@ -587,17 +594,64 @@ glm::ivec4 Renderer::Impl::receiver_texels(int split) const {
             std::clamp(int(std::ceil(b.x)), 0, tile), std::clamp(int(std::ceil(b.y)), 0, tile)};
 }
 
-// Folds into `sig` what a caster's depth in the shadow map follows from: its surface (and the
-// mesh's edits), placement, bones and the material values a depth program reads. False for
-// a caster whose program moves it by the clock, so that its tile is drawn every time.
+namespace {
+
+// How far any point within `r` of the origin can lie between its places under `a` and `b`
+// (at most): the move of the origin plus the change of the rest, as a Frobenius norm.
+float moved_by(const glm::mat4& a, const glm::mat4& b, float r) {
+    float f = 0.0f;
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k) f += (a[c][k] - b[c][k]) * (a[c][k] - b[c][k]);
+    return glm::length(glm::vec3(a[3]) - glm::vec3(b[3])) + std::sqrt(f) * r;
+}
+
+float frobenius3(const glm::mat4& m) {
+    float f = 0.0f;
+    for (int c = 0; c < 3; ++c) f += glm::dot(glm::vec3(m[c]), glm::vec3(m[c]));
+    return std::sqrt(f);
+}
+
+} // namespace
+
+// Whether every corner of `e` lies within `tol` of where it lay when drawn as `was`. A skinned
+// corner is a blend of its bones' places, so it moves by no more than its farthest bone
+// moves it, and the figure's placement moves that place in turn.
+bool Renderer::Impl::moved_within(const CasterPose& was, const Entry& e, float tol) {
+    const int n = e.item->bone_matrices ? std::min(e.item->bone_count, kMaxBones) : 0;
+    if (size_t(n) != was.bones.size()) return false;
+    const bool same_world = std::memcmp(&was.world, &e.world, sizeof(glm::mat4)) == 0;
+    if (same_world && (n == 0 || std::memcmp(was.bones.data(), e.item->bone_matrices, sizeof(glm::mat4) * size_t(n)) == 0))
+        return true;
+    if (!(tol > 0.0f)) return false;
+    float bone_move = 0.0f, reach = was.radius;
+    for (int b = 0; b < n; ++b) {
+        bone_move = std::max(bone_move, moved_by(was.bones[size_t(b)], e.item->bone_matrices[b], was.radius));
+        reach = std::max(reach, was.radius + glm::length(glm::vec3(e.item->bone_matrices[b][3])));
+    }
+    const float d = (same_world ? 0.0f : moved_by(was.world, e.world, reach)) + frobenius3(e.world) * bone_move;
+    return std::isfinite(d) && d <= tol;
+}
+
+Renderer::Impl::CasterPose Renderer::Impl::pose_of(const Entry& e) {
+    CasterPose p;
+    p.world = e.world;
+    const int n = e.item->bone_matrices ? std::min(e.item->bone_count, kMaxBones) : 0;
+    p.bones.assign(e.item->bone_matrices, e.item->bone_matrices + n);
+    const Aabb& b = e.surf->bounds;
+    p.radius = glm::length(glm::max(glm::abs(b.position), glm::abs(b.end())));
+    return p;
+}
+
+// Folds into `sig` what a caster's depth in the shadow map follows from, but for where it
+// stands (see moved_within): its surface (and the mesh's edits), winding, bone count and the
+// material values a depth program reads. False for a caster whose program moves it by the
+// clock, so that its tile is drawn every time.
 bool Renderer::Impl::caster_sig(const Entry& e, SigHash& sig) const {
     sig.add(e.surf);
     sig.add(e.item->mesh->id());
     sig.add(e.item->mesh->version());
-    sig.add(e.world);
     sig.add(e.mirrored);
-    if (e.item->bone_matrices && e.item->bone_count > 0)
-        sig.bytes(e.item->bone_matrices, sizeof(glm::mat4) * size_t(std::min(e.item->bone_count, kMaxBones)));
+    sig.add(e.item->bone_matrices ? std::min(e.item->bone_count, kMaxBones) : 0);
     const Material* m = e.depth_mat;
     sig.add(m);
     if (m->is_standard()) {
@@ -1264,6 +1318,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
             sig.add(split_vp[s]);
             sig.add(receiver_texels(s));
             bool keepable = true;
+            tile_casters.clear();
             for (const Entry& e : entries) {
                 if (e.pass == kViewOnly || !e.item->cast_shadow || e.item->sky || e.mat->blend != BlendMode::Opaque) continue;
                 if (!(e.item->layers & lights[0].mask)) continue;
@@ -1306,16 +1361,24 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
                 if (!e.depth_prog) continue;
                 keepable = keepable && e.depth_keepable;
                 sig.add(e.depth_sig);
+                tile_casters.push_back(&e);
                 add_to_group(e, e.depth_prog, e.depth_mat, 0, -hi.z, true);
             }
             TileSig& ts = tile_sig[s];
-            if (keepable && tiles_may_keep && ts.valid && ts.sig == sig.h) {
-                split_fresh[s] = false;  // its tile already holds exactly this
+            const float half_texel = (sb.hi.x - sb.lo.x) / float(std::max(1, shadow_size / 2)) * 0.5f;
+            bool same = keepable && tiles_may_keep && ts.valid && ts.sig == sig.h && ts.poses.size() == tile_casters.size();
+            for (size_t i = 0; same && i < tile_casters.size(); ++i) same = moved_within(ts.poses[i], *tile_casters[i], half_texel);
+            if (same) {
+                split_fresh[s] = false;  // its tile already holds this, to within half a texel
                 groups.clear();
                 gindex.clear();
                 continue;
             }
-            ts = TileSig{keepable, sig.h};
+            ts.valid = keepable;
+            ts.sig = sig.h;
+            ts.poses.clear();
+            if (keepable)
+                for (const Entry* c : tile_casters) ts.poses.push_back(pose_of(*c));
             flush_groups(shadow_cmds[s], false);
         }
     }
