@@ -106,7 +106,8 @@ struct RenderScene {
     bool shadows = true;             // false: no light casts a shadow this frame
     // Draw every shadow split afresh this frame (a capture: the picture may not depend on
     // which frames before it were drawn). Else the two far splits of four take turns, and a
-    // split whose box and casters are as when its tile was drawn keeps the tile.
+    // split whose box and casters are as when its tile was drawn (the casters to within half
+    // a texel of where they stood) keeps the tile.
     bool fresh_shadows = false;
 };
 

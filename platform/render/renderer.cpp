@@ -261,7 +261,7 @@ struct Renderer::Impl {
     void setup_shadow(const LightData& sun, const CameraData& cam, const glm::vec2& vp, FrameUbo& u, bool fresh);
     bool caster_sig(const Entry& e, SigHash& sig) const;
     static bool moved_within(const CasterPose& was, const Entry& e, float tol);
-    static CasterPose pose_of(const Entry& e);
+    static void pose_of(const Entry& e, CasterPose& p);
     glm::ivec4 receiver_texels(int split) const;
     void collect(const RenderScene& sc, const CameraData& cam);
     uint32_t features_for(const Material& m, const Entry& e, bool depth) const;
@@ -632,14 +632,13 @@ bool Renderer::Impl::moved_within(const CasterPose& was, const Entry& e, float t
     return std::isfinite(d) && d <= tol;
 }
 
-Renderer::Impl::CasterPose Renderer::Impl::pose_of(const Entry& e) {
-    CasterPose p;
+// Into `p`, reusing its storage: a tile redrawn every frame stores its casters every frame.
+void Renderer::Impl::pose_of(const Entry& e, CasterPose& p) {
     p.world = e.world;
     const int n = e.item->bone_matrices ? std::min(e.item->bone_count, kMaxBones) : 0;
     p.bones.assign(e.item->bone_matrices, e.item->bone_matrices + n);
     const Aabb& b = e.surf->bounds;
     p.radius = glm::length(glm::max(glm::abs(b.position), glm::abs(b.end())));
-    return p;
 }
 
 // Folds into `sig` what a caster's depth in the shadow map follows from, but for where it
@@ -1376,9 +1375,8 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
             }
             ts.valid = keepable;
             ts.sig = sig.h;
-            ts.poses.clear();
-            if (keepable)
-                for (const Entry* c : tile_casters) ts.poses.push_back(pose_of(*c));
+            ts.poses.resize(keepable ? tile_casters.size() : 0);
+            for (size_t i = 0; i < ts.poses.size(); ++i) pose_of(*tile_casters[i], ts.poses[i]);
             flush_groups(shadow_cmds[s], false);
         }
     }

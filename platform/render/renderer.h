@@ -20,7 +20,8 @@
 // cast_shadow, or per surface Surface::cast_shadow), and dense meshes can hand the shadow
 // splits a cheaper Mesh::shadow_proxy (drawn in the splits in place of the mesh, never seen),
 // and the view a Mesh::far_proxy for the pieces beyond Mesh::far_distance. A shadow split whose
-// box and casters are the same as when its tile was last drawn keeps that tile.
+// box and casters are the same as when its tile was last drawn (the casters to within half a
+// texel of where they stood) keeps that tile.
 // PLAT_RENDER_PROFILE=1 prints per-phase times, =2 also per draw (both insert glFinish,
 // so totals run high).
 #include <cstdint>
