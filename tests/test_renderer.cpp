@@ -950,6 +950,49 @@ TEST_F(RendererGl, LocalLightAddsToTheSunOnTheSameDraw) {
     EXPECT_NEAR(luma(at(img, {-6, 0, 0})), sun_only, 0.03f);  // out of its range: the sun alone
 }
 
+// Straight falloffs take a fast path; a light that asks for a curve, over its range or across
+// its cone, still gets it, also when a straight one reaches the same draw first.
+TEST_F(RendererGl, LocalLightsFallOffAlongTheirExponents) {
+    scene.env.ambient_energy = 0.0f;
+    auto plane = make_plane(20.0f);
+    auto m = std::make_shared<StandardMaterial>();
+    m->albedo = {1, 1, 1, 1};
+    m->roughness = 1.0f;
+    scene.items.push_back(item(plane.get(), m.get(), glm::mat4(1)));
+    struct Case { LightData::Type type; float range_exp, cone_exp; bool straight_one_too; };
+    auto lit = [&](const Case& c) {
+        scene.lights.clear();
+        if (c.straight_one_too) {  // reaches the plane, not the point looked at
+            LightData far;
+            far.type = LightData::Omni;
+            far.world = glm::translate(glm::mat4(1), {-8, 1, 0});
+            far.energy = 2.0f;
+            far.range = 3.0f;
+            scene.lights.push_back(far);
+        }
+        LightData l;
+        l.type = c.type;
+        // Straight down; (1.5, 0, 0) is 0.375 of the range in and 0.6 of the cone's width inside.
+        l.world = glm::rotate(glm::translate(glm::mat4(1), {0, 2, 0}), -glm::half_pi<float>(), glm::vec3(1, 0, 0));
+        l.energy = 2.0f;
+        l.range = 4.0f;
+        l.spot_angle_deg = 60.0f;
+        l.attenuation = c.range_exp;
+        l.spot_attenuation = c.cone_exp;
+        scene.lights.push_back(l);
+        return luma(at(draw(), {1.5f, 0, 0}));
+    };
+    const float omni = lit({LightData::Omni, 1, 1, false}), spot = lit({LightData::Spot, 1, 1, false});
+    EXPECT_GT(omni, 0.05f);
+    EXPECT_GT(spot, 0.05f);
+    EXPECT_LT(lit({LightData::Omni, 2, 1, false}), 0.75f * omni);
+    EXPECT_GT(lit({LightData::Omni, 0.5f, 1, false}), 1.1f * omni);
+    EXPECT_LT(lit({LightData::Spot, 1, 2, false}), 0.85f * spot);
+    EXPECT_NEAR(lit({LightData::Omni, 1, 2, false}), omni, 0.002f);  // the cone's curve is a spot's alone
+    EXPECT_NEAR(lit({LightData::Omni, 2, 1, true}), lit({LightData::Omni, 2, 1, false}), 0.002f);
+    EXPECT_NEAR(lit({LightData::Omni, 1, 1, true}), omni, 0.002f);
+}
+
 TEST_F(RendererGl, GlowSpillsAroundBrightEmission) {
     auto box = make_box({1, 1, 1});
     auto m = std::make_shared<StandardMaterial>();

@@ -309,12 +309,22 @@ vec3 plat_shade(SurfaceIn s, SurfaceOut o) {
             float t = 1.0 - dist / lp.w;
             if (t <= 0.0) continue;
             l.direction = d / max(dist, 1e-5);
+            // Falloffs are straight lines unless a light here asks for a curve: pow() is two
+            // transcendental approximations per pixel and light on a software rasteriser.
+#ifdef LIGHT_CURVES
             float fall = pow(t, u_light_color[i].w);
+#else
+            float fall = t;
+#endif
             if (ld.w > -1.5) {
                 float cs = dot(-l.direction, ld.xyz);
                 float ct = (cs - ld.w) / max(1.0 - ld.w, 1e-4);
                 if (ct <= 0.0) continue;
+#ifdef LIGHT_CURVES
                 fall *= pow(min(ct, 1.0), u_light_extra[i].x);
+#else
+                fall *= min(ct, 1.0);
+#endif
             }
             l.attenuation = vec3(fall);
         }
@@ -529,6 +539,7 @@ std::string defines_for(uint32_t f) {
     add(kFeatNoSpec, "NO_SPEC");
     add(kFeatRigid, "RIGID");
     add(kFeatBoneAlbedo, "BONE_ALBEDO");
+    add(kFeatLightCurves, "LIGHT_CURVES");
     return d;
 }
 

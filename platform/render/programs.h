@@ -29,6 +29,7 @@ enum Feature : uint32_t {
     kFeatNoSpec      = 1u << 16, // standard material with no highlight at all
     kFeatRigid       = 1u << 17, // one bone of full weight per vertex (Surface::rigid)
     kFeatBoneAlbedo  = 1u << 18, // rigid: the albedo comes with the vertex's bone
+    kFeatLightCurves = 1u << 19, // a local light here falls off along a curve (exponent not 1)
 };
 
 constexpr int kMaxLights = 8;

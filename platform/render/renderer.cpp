@@ -163,6 +163,7 @@ struct Renderer::Impl {
         glm::vec4 pos, color, dir, extra;
         uint32_t mask;
         bool directional;
+        bool curved;  // a falloff exponent other than 1, over the range or across the cone
     };
     std::vector<Light> lights;
     bool sun_shadow = false;
@@ -443,6 +444,7 @@ void Renderer::Impl::gather_lights(const RenderScene& sc, const CameraData&) {
         o.dir = glm::vec4(dir, cosa);
         o.extra = glm::vec4(std::max(0.01f, l.spot_attenuation), std::max(0.0f, l.specular), 0, 0);
         o.mask = l.cull_mask;
+        o.curved = !o.directional && (o.color.w != 1.0f || (l.type == LightData::Spot && o.extra.x != 1.0f));
         lights.push_back(o);
     };
     // Slot 0 is the sun (the shadowed one, else any directional light): shaders give it a fast path.
@@ -719,6 +721,8 @@ uint32_t Renderer::Impl::features_for(const Material& m, const Entry& e, bool de
         // Same rule as bind_lights: slot 0 is handled apart when it is the directional sun.
         uint32_t others = e.light_sig & ((!lights.empty() && lights[0].directional) ? ~1u : ~0u);
         if (others) f |= kFeatLocal;
+        for (size_t i = 0; i < lights.size(); ++i)
+            if ((others & (1u << i)) && lights[i].curved) f |= kFeatLightCurves;
     }
     if (standard) {
         const auto& s = static_cast<const StandardMaterial&>(m);
