@@ -28,14 +28,10 @@ std::optional<MeshBatch::Kind> MeshBatch::kind_of(const StandardMaterial& m, boo
     k.render_priority = m.render_priority;
     k.layers = layers;
     // The renderer's rule for a highlight: without one, roughness, metallic and specular change
-    // no pixel, and parts that differ only there share a draw.
+    // no pixel, and such parts keep the cheaper program that leaves the highlight out. Parts
+    // with one carry their own values with their bones.
     const float r = std::clamp(m.roughness, 0.0f, 1.0f), sp = std::max(0.0f, m.specular), mt = std::clamp(m.metallic, 0.0f, 1.0f);
     k.highlight = !m.unshaded && ((r < 0.95f && sp > 0.0f) || mt > 0.0f);
-    if (k.highlight) {
-        k.roughness = m.roughness;
-        k.metallic = m.metallic;
-        k.specular = m.specular;
-    }
     k.emission_on = m.emission_enabled;
     if (k.emission_on) {
         k.emission = m.emission;
@@ -139,6 +135,7 @@ void MeshBatch::rebuild() {
     for (Group& g : groups_) {
         g.bones.resize(g.pieces.size());
         g.albedo.resize(g.pieces.size());
+        if (g.kind.highlight) g.highlight.resize(g.pieces.size());
         if (!coarse_copies_) continue;
         std::vector<float> scale;
         for (size_t i : g.pieces) scale.push_back(matrix_scale(built_[i].world));
@@ -158,6 +155,7 @@ void MeshBatch::end(RenderScene& out) {
             const Piece& p = now_[g.pieces[b]];
             g.bones[b] = p.world;
             g.albedo[b] = p.mat->albedo;
+            if (g.kind.highlight) g.highlight[b] = glm::vec4(p.mat->roughness, p.mat->metallic, p.mat->specular, 0.0f);
         }
         DrawItem it;
         it.world = glm::mat4(1.0f);
@@ -168,6 +166,7 @@ void MeshBatch::end(RenderScene& out) {
         it.bone_matrices = g.bones.data();
         it.bone_count = int(g.bones.size());
         it.bone_albedo = g.albedo.data();
+        if (g.kind.highlight) it.bone_material = g.highlight.data();
         out.items.push_back(it);
     }
 }

@@ -2,10 +2,10 @@
 // A figure of many small rigid meshes hung on pivots (a procedural human has over a hundred)
 // drawn in a few calls. Set one on the node the figure hangs from (Node3D::mesh_batch): the
 // scene walk then offers it the meshes below that node instead of drawing each on its own.
-// Parts whose materials differ only in colour share one merged mesh, each vertex following
-// its part's world matrix as a bone of full weight, the part's colour beside its bone
-// (Surface::rigid, DrawItem::bone_albedo), so every part shows exactly as it would drawn
-// alone. A software rasteriser pays per call on the thread that submits it: a hundred calls
+// Parts whose materials differ only in colour and highlight share one merged mesh, each
+// vertex following its part's world matrix as a bone of full weight, the part's colour and
+// highlight beside its bone (Surface::rigid, DrawItem::bone_albedo, bone_material), so every
+// part shows exactly as it would drawn alone. A software rasteriser pays per call on the thread that submits it: a hundred calls
 // of a few dozen triangles each cost more than their triangles.
 //
 // A part the merge cannot show as itself (textured, blended or cut-out, skinned, mirrored,
@@ -45,13 +45,13 @@ public:
     int merged_parts() const;                          // part surfaces in the merged meshes
 
 private:
-    // What a merged draw must share: everything of the material but the colour (and the
-    // highlight's parameters where it has none), the shadow flag and the layers.
+    // What a merged draw must share: everything of the material but the colour and the
+    // highlight's parameters (each part's own go with its bone), whether there is a highlight
+    // at all, the shadow flag and the layers.
     struct Kind {
         bool two_sided = false, depth_write = true, receive_shadows = true, unshaded = false, cast_shadow = true;
         int render_priority = 0;
         bool highlight = false;
-        float roughness = 0, metallic = 0, specular = 0;
         bool emission_on = false;
         glm::vec3 emission{0.0f};
         float emission_energy = 0;
@@ -77,6 +77,7 @@ private:
         std::vector<size_t> pieces;    // into built_, one bone each
         std::vector<glm::mat4> bones;
         std::vector<glm::vec4> albedo;
+        std::vector<glm::vec4> highlight;  // roughness, metallic, specular per bone
     };
     static std::optional<Kind> kind_of(const StandardMaterial& m, bool cast_shadow, uint32_t layers);
     void rebuild();

@@ -244,7 +244,7 @@ TEST(MeshBatch, RifleDrawsMergedWithoutCoarserCopies) {
     RenderScene s;
     collect_render_scene(gun.get(), s);
     EXPECT_EQ(gun->mesh_batch->merged_parts(), 19);
-    EXPECT_LE(s.items.size(), 6u);
+    EXPECT_EQ(s.items.size(), 1u);  // six materials, one draw: their highlights go with the bones
     for (const DrawItem& d : s.items) {
         ASSERT_TRUE(d.mesh);
         EXPECT_FALSE(d.mesh->far_proxy);

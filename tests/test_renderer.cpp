@@ -831,9 +831,10 @@ TEST_F(RendererGl, TextureFirstUploadedMidFrameLeavesTheShadowMapBound) {
 }
 
 TEST_F(RendererGl, RigidPartsDrawnAsOneShowExactlyAsDrawnAlone) {
-    // Three parts, each with its own matrix (one scaled unevenly, one turned) and colour, under
-    // the sun's shadows: drawn one by one, then as one rigid surface whose bones are their
-    // matrices with their colours beside them. Every pixel agrees.
+    // Three parts, each with its own matrix (one scaled unevenly, one turned), colour and, in
+    // the second round, highlight, under the sun's shadows: drawn one by one, then as one rigid
+    // surface whose bones are their matrices with their colours and highlights beside them.
+    // Every pixel agrees.
     auto plane = make_plane(12.0f);
     auto ground = grey(0.8f);
     MeshRef parts[3] = {make_box({1, 1, 1}), make_box({0.5f, 2, 0.5f}), make_box({1.5f, 0.3f, 0.8f})};
@@ -842,48 +843,59 @@ TEST_F(RendererGl, RigidPartsDrawnAsOneShowExactlyAsDrawnAlone) {
         glm::rotate(glm::translate(glm::mat4(1), {0, 1, 1}), 0.7f, glm::vec3(0.3f, 1, 0.2f)),
         glm::scale(glm::translate(glm::mat4(1), {2, 1.2f, -1}), {1.3f, 0.6f, 1.0f})};
     const glm::vec4 colour[3] = {{0.9f, 0.2f, 0.1f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.3f, 0.4f, 0.95f, 1}};
-    std::shared_ptr<StandardMaterial> mats[3];
-    scene.items.push_back(item(plane.get(), ground.get(), glm::mat4(1)));
+    const glm::vec4 highlight[3] = {{0.3f, 0.0f, 0.5f, 0}, {0.6f, 0.8f, 0.3f, 0}, {0.45f, 0.3f, 0.9f, 0}};
     add_sun({1, -1, 0.4f}, true);
-    for (int i = 0; i < 3; ++i) {
-        mats[i] = grey(1.0f);
-        mats[i]->albedo = colour[i];
-        mats[i]->specular = 0.0f;
-        scene.items.push_back(item(parts[i].get(), mats[i].get(), where[i]));
+    for (const bool shiny : {false, true}) {
+        SCOPED_TRACE(shiny ? "each part with its own highlight" : "matte parts");
+        std::shared_ptr<StandardMaterial> mats[3];
+        scene.items = {item(plane.get(), ground.get(), glm::mat4(1))};
+        for (int i = 0; i < 3; ++i) {
+            mats[i] = grey(1.0f);
+            mats[i]->albedo = colour[i];
+            mats[i]->specular = 0.0f;
+            if (shiny) {
+                mats[i]->roughness = highlight[i].x;
+                mats[i]->metallic = highlight[i].y;
+                mats[i]->specular = highlight[i].z;
+            }
+            scene.items.push_back(item(parts[i].get(), mats[i].get(), where[i]));
+        }
+        auto alone = draw();
+        auto merged = std::make_shared<Mesh>();
+        merged->surfaces.emplace_back();
+        Surface& m = merged->surfaces[0];
+        m.rigid = true;
+        for (int i = 0; i < 3; ++i) {
+            const Surface& src = parts[i]->surfaces[0];
+            const uint32_t base = uint32_t(m.positions.size());
+            m.positions.insert(m.positions.end(), src.positions.begin(), src.positions.end());
+            m.normals.insert(m.normals.end(), src.normals.begin(), src.normals.end());
+            m.bones.insert(m.bones.end(), src.positions.size(), glm::ivec4(i, 0, 0, 0));
+            m.weights.insert(m.weights.end(), src.positions.size(), glm::vec4(1, 0, 0, 0));
+            if (src.indices.empty())
+                for (uint32_t v = 0; v < src.positions.size(); ++v) m.indices.push_back(base + v);
+            else
+                for (uint32_t v : src.indices) m.indices.push_back(base + v);
+        }
+        auto mat = grey(1.0f);
+        mat->specular = shiny ? 0.7f : 0.0f;  // the merged draw's own values are not the parts'
+        mat->roughness = shiny ? 0.2f : 1.0f;
+        scene.items.resize(1);
+        DrawItem d = item(merged.get(), mat.get(), glm::mat4(1));
+        d.bone_matrices = where;
+        d.bone_count = 3;
+        d.bone_albedo = colour;
+        if (shiny) d.bone_material = highlight;
+        d.cast_shadow = true;
+        scene.items.push_back(d);
+        auto together = draw();
+        ASSERT_TRUE(alone && together);
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) differ += alone->get_pixel(x, y) != together->get_pixel(x, y);
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(at(together, {-2, 1.0f, 0.5f}).r, at(together, {-2, 1.0f, 0.5f}).g);  // the red part is red
     }
-    auto alone = draw();
-    auto merged = std::make_shared<Mesh>();
-    merged->surfaces.emplace_back();
-    Surface& m = merged->surfaces[0];
-    m.rigid = true;
-    for (int i = 0; i < 3; ++i) {
-        const Surface& src = parts[i]->surfaces[0];
-        const uint32_t base = uint32_t(m.positions.size());
-        m.positions.insert(m.positions.end(), src.positions.begin(), src.positions.end());
-        m.normals.insert(m.normals.end(), src.normals.begin(), src.normals.end());
-        m.bones.insert(m.bones.end(), src.positions.size(), glm::ivec4(i, 0, 0, 0));
-        m.weights.insert(m.weights.end(), src.positions.size(), glm::vec4(1, 0, 0, 0));
-        if (src.indices.empty())
-            for (uint32_t v = 0; v < src.positions.size(); ++v) m.indices.push_back(base + v);
-        else
-            for (uint32_t v : src.indices) m.indices.push_back(base + v);
-    }
-    auto mat = grey(1.0f);
-    mat->specular = 0.0f;
-    scene.items.resize(1);
-    DrawItem d = item(merged.get(), mat.get(), glm::mat4(1));
-    d.bone_matrices = where;
-    d.bone_count = 3;
-    d.bone_albedo = colour;
-    d.cast_shadow = true;
-    scene.items.push_back(d);
-    auto together = draw();
-    ASSERT_TRUE(alone && together);
-    int differ = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) differ += alone->get_pixel(x, y) != together->get_pixel(x, y);
-    EXPECT_EQ(differ, 0);
-    EXPECT_GT(at(together, {-2, 1.0f, 0.5f}).r, at(together, {-2, 1.0f, 0.5f}).g);  // the red part is red
 }
 
 TEST_F(RendererGl, LocalLightsReachOnlyTheirRangeAndLayers) {

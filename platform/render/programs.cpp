@@ -67,6 +67,10 @@ uniform mat4 u_bones[128];
 uniform vec4 u_bone_albedo[128];
 flat out vec4 v_bone_albedo;
 #endif
+#ifdef BONE_MAT
+uniform vec4 u_bone_mat[128];
+flat out vec3 v_bone_mat;
+#endif
 #endif
 layout(location = 8) in mat4 a_world;
 #ifdef DEPTH
@@ -94,6 +98,9 @@ void main() {
     plat_model = a_world * u_bones[rb];
 #ifdef BONE_ALBEDO
     v_bone_albedo = u_bone_albedo[rb];
+#endif
+#ifdef BONE_MAT
+    v_bone_mat = u_bone_mat[rb].xyz;
 #endif
 #endif
     v.custom = vec4(0.0); v.model = plat_model;
@@ -148,6 +155,9 @@ in vec4 v_custom;
 layout(location = 0) out vec4 plat_frag;
 #ifdef BONE_ALBEDO
 flat in vec4 v_bone_albedo;
+#endif
+#ifdef BONE_MAT
+flat in vec3 v_bone_mat;
 #endif
 uniform sampler2DShadow u_shadow_map;
 uniform sampler2D u_albedo_tex;
@@ -391,7 +401,11 @@ void main() {
     base *= tx;
 #endif
     o.albedo = base.rgb; o.alpha = base.a;
+#ifdef BONE_MAT
+    o.roughness = v_bone_mat.x; o.metallic = v_bone_mat.y; o.specular = v_bone_mat.z;
+#else
     o.roughness = u_mat.x; o.metallic = u_mat.y; o.specular = u_mat.z;
+#endif
 #ifdef EMISSION
     o.emission = u_emission;
 #endif
@@ -540,6 +554,7 @@ std::string defines_for(uint32_t f) {
     add(kFeatRigid, "RIGID");
     add(kFeatBoneAlbedo, "BONE_ALBEDO");
     add(kFeatLightCurves, "LIGHT_CURVES");
+    add(kFeatBoneMat, "BONE_MAT");
     return d;
 }
 
@@ -629,6 +644,7 @@ Program* ProgramCache::build(const std::string& key, const std::string& vs, cons
         prog->u_uv_scale = glGetUniformLocation(p, "u_uv_scale");
         prog->u_bones = glGetUniformLocation(p, "u_bones");
         prog->u_bone_albedo = glGetUniformLocation(p, "u_bone_albedo");
+        prog->u_bone_mat = glGetUniformLocation(p, "u_bone_mat");
         prog->u_depth_vp = glGetUniformLocation(p, "u_depth_vp");
         prog->u_quad = glGetUniformLocation(p, "u_quad");
         // Looked up once: a query made every frame would make a threaded GL driver wait.

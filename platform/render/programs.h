@@ -30,6 +30,7 @@ enum Feature : uint32_t {
     kFeatRigid       = 1u << 17, // one bone of full weight per vertex (Surface::rigid)
     kFeatBoneAlbedo  = 1u << 18, // rigid: the albedo comes with the vertex's bone
     kFeatLightCurves = 1u << 19, // a local light here falls off along a curve (exponent not 1)
+    kFeatBoneMat     = 1u << 20, // rigid, with bone albedo: roughness, metallic, specular too
 };
 
 constexpr int kMaxLights = 8;
@@ -42,7 +43,7 @@ struct Program {
     std::string label;
     // Common uniform locations (-1 when absent).
     int u_sun = -1, u_nlights = -1, u_light_idx = -1, u_albedo = -1, u_mat = -1, u_emission = -1;
-    int u_uv_scale = -1, u_bones = -1, u_bone_albedo = -1, u_depth_vp = -1, u_quad = -1;
+    int u_uv_scale = -1, u_bones = -1, u_bone_albedo = -1, u_bone_mat = -1, u_depth_vp = -1, u_quad = -1;
     int u_texel = -1, u_thr_bloom = -1, u_post = -1;  // post passes
     // Active uniforms by name: location and, for samplers, the fixed texture unit.
     struct Uniform { int location; int unit; unsigned type; };

@@ -25,6 +25,9 @@ struct DrawItem {
     // With a rigid surface (Surface::rigid) and a standard material: each bone's albedo, which
     // replaces the material's for the vertices that follow it (authored display RGBA).
     const glm::vec4* bone_albedo = nullptr;
+    // ... and, with those, each bone's roughness, metallic and specular (x, y, z), which replace
+    // the material's: parts that differ in their highlight still share one draw.
+    const glm::vec4* bone_material = nullptr;
     // Sky domes: drawn after all opaque geometry at the far plane (never clipped by it,
     // hidden behind everything), with no depth writes and no shadow casting.
     bool sky = false;

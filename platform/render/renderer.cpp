@@ -236,8 +236,9 @@ struct Renderer::Impl {
         float dist;
         bool cull_closed = false;  // two-sided, but its closed solids drawn front faces only
         const glm::vec4* bone_albedo = nullptr;  // rigid parts' own colours (display values)
+        const glm::vec4* bone_material = nullptr;  // ... and highlights (roughness, metallic, specular)
     };
-    std::vector<glm::vec4> bone_albedo_linear;  // scratch for draw()
+    std::vector<glm::vec4> bone_albedo_linear, bone_material_clamped;  // scratch for draw()
     std::vector<glm::mat4> instances;
 
     // The frame between prepare_frame and draw_main.
@@ -690,7 +691,10 @@ uint32_t Renderer::Impl::features_for(const Material& m, const Entry& e, bool de
     const bool rigid = e.skinned && e.surf->rigid;
     if (e.skinned) f |= rigid ? kFeatRigid : kFeatSkinned;
     bool standard = m.is_standard();
-    if (rigid && standard && !depth && e.item->bone_albedo) f |= kFeatBoneAlbedo;
+    if (rigid && standard && !depth && e.item->bone_albedo) {
+        f |= kFeatBoneAlbedo;
+        if (e.item->bone_material) f |= kFeatBoneMat;
+    }
     if (depth) {
         f |= kFeatDepth;
         if (standard) {
@@ -1024,6 +1028,17 @@ void Renderer::Impl::draw(const Cmd& c, uint64_t vp_token, const glm::mat4* dept
         }
         glUniform4fv(p->u_bone_albedo, n, glm::value_ptr(bone_albedo_linear[0]));
     }
+    if (c.bone_material && p->u_bone_mat >= 0 && c.bone_count > 0) {
+        // Clamped as bind_material does a material's own.
+        const int n = std::min(c.bone_count, kMaxBones);
+        bone_material_clamped.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const glm::vec4& m = c.bone_material[i];
+            bone_material_clamped[size_t(i)] =
+                glm::vec4(glm::clamp(m.x, 0.0f, 1.0f), glm::clamp(m.y, 0.0f, 1.0f), std::max(0.0f, m.z), 0.0f);
+        }
+        glUniform4fv(p->u_bone_mat, n, glm::value_ptr(bone_material_clamped[0]));
+    }
 
     // Set for two-sided draws too: which side a pixel is on (gl_FrontFacing) follows it.
     glFrontFace(c.mirrored ? GL_CW : GL_CCW);
@@ -1285,6 +1300,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
                         !cuts_holes(*m);
         if (e.skinned) {
             c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count; c.bone_albedo = e.item->bone_albedo;
+            c.bone_material = e.item->bone_material;
             Group g{GroupKey{p, m, e.surf, sig, e.mirrored, false}, c, {{dist, &e}}};
             groups.push_back(std::move(g));
             return;
@@ -1403,7 +1419,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
             // Skies go last among the solids, so the early depth test skips covered pixels.
             Cmd c{p, m, e.surf, e.light_sig, int(instances.size()), 1, nullptr, 0, e.mirrored, m->two_sided,
                   m->blend != BlendMode::Opaque, m->blend == BlendMode::Additive, false, e.dist};
-            if (e.skinned) { c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count; c.bone_albedo = e.item->bone_albedo; }
+            if (e.skinned) { c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count; c.bone_albedo = e.item->bone_albedo; c.bone_material = e.item->bone_material; }
             instances.push_back(e.world);
             sky.push_back(c);
             // A closed, opaque dome around the eye, drawn from both sides, leaves no pixel
@@ -1430,7 +1446,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         if (!p) continue;
         Cmd c{p, m, e->surf, e->light_sig, int(instances.size()), 1, nullptr, 0, e->mirrored, m->two_sided,
               m->blend != BlendMode::Opaque, m->blend == BlendMode::Additive, m->depth_write && m->blend == BlendMode::Opaque, e->dist};
-        if (e->skinned) { c.bones = e->item->bone_matrices; c.bone_count = e->item->bone_count; c.bone_albedo = e->item->bone_albedo; }
+        if (e->skinned) { c.bones = e->item->bone_matrices; c.bone_count = e->item->bone_count; c.bone_albedo = e->item->bone_albedo; c.bone_material = e->item->bone_material; }
         instances.push_back(e->world);
         trans.push_back(c);
     }
