@@ -24,9 +24,12 @@ namespace {
 // the rasteriser sooner, but each part costs it a pass over the whole picture's tiles, and its
 // threads wait for the slowest of them at the end of every part. The first part is small: the
 // glow and composite passes before it wait for the rasteriser to finish everything, so it has
-// next to nothing queued until this first flush. Past that, the rasteriser is the slower side
-// and a third part only adds a wait.
-constexpr float kOpaqueFlushAt[] = {0.05f, 0.45f};
+// next to nothing queued until this first flush. Past that, the rasteriser is mostly the slower
+// side, but a long last part (the triangles after the second flush, set up one by one on the
+// submitting thread) leaves it idle before the part is flushed: after the second flush, one
+// more after every kOpaquePartTris triangles.
+constexpr float kOpaqueFlushAt[] = {0.05f, 0.5f};
+constexpr int64_t kOpaquePartTris = 20000;
 
 struct FrameUbo {
     glm::mat4 view, proj, viewproj, inv_view;
@@ -1537,13 +1540,18 @@ Renderer::Impl::Targets& Renderer::Impl::draw_main() {
     int64_t opaque_tris = 0, submitted = 0;
     for (const Cmd& c : opaque) opaque_tris += tris(c);
     size_t next = 0;
-    auto due = [&] { return next < std::size(kOpaqueFlushAt) && double(submitted) >= kOpaqueFlushAt[next] * double(opaque_tris); };
+    int64_t flushed = 0;  // triangles submitted at the last flush
+    auto due = [&] {
+        if (next < std::size(kOpaqueFlushAt)) return double(submitted) >= kOpaqueFlushAt[next] * double(opaque_tris);
+        return submitted - flushed >= kOpaquePartTris && submitted < opaque_tris;
+    };
     for (const Cmd& c : opaque) {
         draw(c, 0, nullptr);
         submitted += tris(c);
         if (due()) {
             glFlush();
-            while (due()) ++next;
+            while (next < std::size(kOpaqueFlushAt) && due()) ++next;
+            flushed = submitted;
         }
         if (g_prof_draws) {
             char what[160];
