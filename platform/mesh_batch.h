@@ -5,8 +5,9 @@
 // Parts whose materials differ only in colour and highlight share one merged mesh, each
 // vertex following its part's world matrix as a bone of full weight, the part's colour and
 // highlight beside its bone (Surface::rigid, DrawItem::bone_albedo, bone_material), so every
-// part shows exactly as it would drawn alone. A software rasteriser pays per call on the thread that submits it: a hundred calls
-// of a few dozen triangles each cost more than their triangles.
+// part shows exactly as it would drawn alone. A software rasteriser pays per call on the
+// thread that submits it: a hundred calls of a few dozen triangles each cost more than their
+// triangles.
 //
 // A part the merge cannot show as itself (textured, blended or cut-out, skinned, mirrored,
 // a custom program, vertex colours, stand-ins) is drawn on its own, as before. The parts stay

@@ -166,9 +166,9 @@ struct Renderer::Impl {
         glm::vec4 pos, color, dir, extra;
         uint32_t mask;
         bool directional;
-        bool curved;  // a falloff exponent other than 1, over the range or across the cone
     };
     std::vector<Light> lights;
+    uint32_t curved_lights = 0;  // bit per light whose falloff exponent is not 1 (range or cone)
     bool sun_shadow = false;
     int splits = 2;
     bool blend_splits = false;
@@ -240,6 +240,9 @@ struct Renderer::Impl {
         bool cull_closed = false;  // two-sided, but its closed solids drawn front faces only
         const glm::vec4* bone_albedo = nullptr;  // rigid parts' own colours (display values)
         const glm::vec4* bone_material = nullptr;  // ... and highlights (roughness, metallic, specular)
+        void take_bones(const DrawItem& it) {
+            bones = it.bone_matrices; bone_count = it.bone_count; bone_albedo = it.bone_albedo; bone_material = it.bone_material;
+        }
     };
     std::vector<glm::vec4> bone_albedo_linear, bone_material_clamped;  // scratch for draw()
     std::vector<glm::mat4> instances;
@@ -428,6 +431,7 @@ void Renderer::Impl::ensure_shadow() {
 
 void Renderer::Impl::gather_lights(const RenderScene& sc, const CameraData&) {
     lights.clear();
+    curved_lights = 0;
     sun_shadow = false;
     const LightData* sun = nullptr;
     for (const auto& l : sc.lights)
@@ -448,7 +452,8 @@ void Renderer::Impl::gather_lights(const RenderScene& sc, const CameraData&) {
         o.dir = glm::vec4(dir, cosa);
         o.extra = glm::vec4(std::max(0.01f, l.spot_attenuation), std::max(0.0f, l.specular), 0, 0);
         o.mask = l.cull_mask;
-        o.curved = !o.directional && (o.color.w != 1.0f || (l.type == LightData::Spot && o.extra.x != 1.0f));
+        if (!o.directional && (o.color.w != 1.0f || (l.type == LightData::Spot && o.extra.x != 1.0f)))
+            curved_lights |= 1u << lights.size();
         lights.push_back(o);
     };
     // Slot 0 is the sun (the shadowed one, else any directional light): shaders give it a fast path.
@@ -728,8 +733,7 @@ uint32_t Renderer::Impl::features_for(const Material& m, const Entry& e, bool de
         // Same rule as bind_lights: slot 0 is handled apart when it is the directional sun.
         uint32_t others = e.light_sig & ((!lights.empty() && lights[0].directional) ? ~1u : ~0u);
         if (others) f |= kFeatLocal;
-        for (size_t i = 0; i < lights.size(); ++i)
-            if ((others & (1u << i)) && lights[i].curved) f |= kFeatLightCurves;
+        if (others & curved_lights) f |= kFeatLightCurves;
     }
     if (standard) {
         const auto& s = static_cast<const StandardMaterial&>(m);
@@ -1302,8 +1306,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
                         (depth || e.surf->height_field || glm::any(glm::lessThan(eye, e.lo - inside_pad)) || glm::any(glm::greaterThan(eye, e.hi + inside_pad))) &&
                         !cuts_holes(*m);
         if (e.skinned) {
-            c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count; c.bone_albedo = e.item->bone_albedo;
-            c.bone_material = e.item->bone_material;
+            c.take_bones(*e.item);
             Group g{GroupKey{p, m, e.surf, sig, e.mirrored, false}, c, {{dist, &e}}};
             groups.push_back(std::move(g));
             return;
@@ -1422,7 +1425,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
             // Skies go last among the solids, so the early depth test skips covered pixels.
             Cmd c{p, m, e.surf, e.light_sig, int(instances.size()), 1, nullptr, 0, e.mirrored, m->two_sided,
                   m->blend != BlendMode::Opaque, m->blend == BlendMode::Additive, false, e.dist};
-            if (e.skinned) { c.bones = e.item->bone_matrices; c.bone_count = e.item->bone_count; c.bone_albedo = e.item->bone_albedo; c.bone_material = e.item->bone_material; }
+            if (e.skinned) c.take_bones(*e.item);
             instances.push_back(e.world);
             sky.push_back(c);
             // A closed, opaque dome around the eye, drawn from both sides, leaves no pixel
@@ -1449,7 +1452,7 @@ bool Renderer::Impl::prepare_frame(const RenderScene& sc, const CameraData& cam,
         if (!p) continue;
         Cmd c{p, m, e->surf, e->light_sig, int(instances.size()), 1, nullptr, 0, e->mirrored, m->two_sided,
               m->blend != BlendMode::Opaque, m->blend == BlendMode::Additive, m->depth_write && m->blend == BlendMode::Opaque, e->dist};
-        if (e->skinned) { c.bones = e->item->bone_matrices; c.bone_count = e->item->bone_count; c.bone_albedo = e->item->bone_albedo; c.bone_material = e->item->bone_material; }
+        if (e->skinned) c.take_bones(*e->item);
         instances.push_back(e->world);
         trans.push_back(c);
     }
